@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Kippwerk needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev
+  # Windows cross build and Wine
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64 wine64
+  # Linux program
+  qt6-base-dev libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-xkb-dev libxcb-xtest0-dev
+  libcanberra-dev sound-theme-freedesktop
+  # virtual desktop for the demo and the end-to-end tests
+  xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils
+  libglib2.0-bin dbus-x11 fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -ne 0 ] && as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

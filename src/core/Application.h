@@ -1,0 +1,39 @@
+#pragma once
+// TApplication: the title, the show-main-window flag and the termination
+// request around the platform's message loop.
+
+#include <string>
+
+namespace kippwerk {
+
+class IMessageLoop {
+public:
+    virtual ~IMessageLoop() = default;
+    // Queues a quit request that ends the loop when the loop takes it; it must
+    // not be lost when made before the loop runs.
+    virtual void PostQuit() = 0;
+    // Runs until a quit request is taken.
+    virtual void Run() = 0;
+};
+
+class TApplication {
+public:
+    explicit TApplication(IMessageLoop& loop) : Loop_(loop) {}
+
+    // Queues the end of the message loop and stops nothing; made any number of
+    // times, before or while the loop runs, it ends the loop once.
+    void Terminate();
+    bool TerminateRequested() const { return TerminateRequested_; }
+    void Run() { Loop_.Run(); }
+
+    std::string Title;
+    bool ShowMainForm = true;
+
+private:
+    IMessageLoop& Loop_;
+    bool TerminateRequested_ = false;
+};
+
+inline constexpr const char* kApplicationTitle = "Kippwerk";
+
+}  // namespace kippwerk

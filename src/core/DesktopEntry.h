@@ -1,0 +1,21 @@
+#pragma once
+// Desktop entry files (the Linux autostart entry): the Exec value and the file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kippwerk {
+
+// The Exec value that starts exactly this file: the path in double quotes with
+// `"`, `` ` ``, `$`, `\` escaped and `%` doubled, then escaped as a string value.
+std::string DesktopEntryExec(std::string_view executablePath);
+
+// The program path that a launcher takes from an Exec value (the first
+// argument), or nothing when the value is malformed.
+std::optional<std::string> DesktopEntryExecProgram(std::string_view exec);
+
+// A complete application entry for `name` that runs `exec`.
+std::string AutostartDesktopEntry(std::string_view name, std::string_view exec);
+
+}  // namespace kippwerk

@@ -1,0 +1,83 @@
+#pragma once
+// TKippF: the hidden main window. It owns the hotkey, the tray icon's hint and
+// menu, the settings and the autostart choice, and turns presses into flips.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Application.h"
+#include "Autostart.h"
+#include "HotKeyManager.h"
+#include "IniFile.h"
+#include "PopupMenu.h"
+#include "TopMost.h"
+
+namespace kippwerk {
+
+// The tray icon as the window sees it: a tooltip that changes at once.
+class ITrayIcon {
+public:
+    virtual ~ITrayIcon() = default;
+    virtual void SetHint(const std::string& hint) = 0;
+};
+
+// The hotkey holder: the one hotkey of the program, in the 16-bit hotkey control layout.
+struct THotKey {
+    std::uint16_t HotKey = 0xC054;  // Ctrl+Alt+T
+};
+
+// What the window is wired to on its platform.
+struct KippFormPlatform {
+    TApplication& Application;
+    THotKeyManager& HotKeyManager1;
+    ITrayIcon& CoolTrayIcon1;
+    IWindowSystem& Windows;
+    IAutostartStore& Autostart;
+    // The settings file store for the application title.
+    std::function<std::unique_ptr<IProfileStore>(const std::string& title)> OpenSettings;
+    // The autostart command for the running executable, taken anew at each write.
+    std::function<std::string()> AutostartCommand;
+};
+
+class TKippF {
+public:
+    explicit TKippF(KippFormPlatform platform) : P_(std::move(platform)) {}
+    TKippF(const TKippF&) = delete;
+    TKippF& operator=(const TKippF&) = delete;
+
+    // Registers the hotkey, loads the settings, applies "Aktiv" and the autostart mode.
+    void FormCreate();
+    void HotKeyManager1HotKeyPressed(std::uint32_t HotKey, std::uint16_t Index);
+    // Frees the settings file (which flushes it) and releases the hotkeys.
+    void FormDestroy();
+    void Kippwerkbeenden1Click();
+    void Sound1Click();
+    void Aktiv1Click();
+    void AutostartClick(MenuItemId Sender);
+    // Writes the settings; a refused write is dropped.
+    void FormClose();
+    // The session is ending: closes as the exit item does; the reply is always 1.
+    std::intptr_t FormQueryEndSession();
+
+    // The form's close operation: FormClose, then the end of the application.
+    void Close();
+    // A click on any menu item, routed to its handler.
+    void MenuClick(MenuItemId item);
+
+    THotKey HotKey1;
+    TPopupMenu PopupMenu1;
+
+    bool SoundEnabled = true;
+    bool ActiveEnabled = true;
+    std::uint8_t AutostartMode = 0;
+
+private:
+    void ApplyAutostart();
+
+    KippFormPlatform P_;
+    std::unique_ptr<TIniFile> IniFile;
+};
+
+}  // namespace kippwerk

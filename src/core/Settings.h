@@ -1,0 +1,29 @@
+#pragma once
+// The three settings in section "General" of the settings file.
+
+#include <cstdint>
+
+#include "IniFile.h"
+
+namespace kippwerk {
+
+inline constexpr const char* kGeneralSection = "General";
+inline constexpr const char* kSoundKey = "Sound";
+inline constexpr const char* kAktivKey = "Aktiv";
+inline constexpr const char* kAutostartKey = "Autostart";
+
+struct TSettings {
+    bool SoundEnabled = true;
+    bool ActiveEnabled = true;
+    std::uint8_t AutostartMode = 0;  // 0, 1 or 2 once loaded
+    bool operator==(const TSettings&) const = default;
+};
+
+// Defaults for whatever is missing or not a number; a mode other than 0-2 gives 0.
+TSettings LoadSettings(TIniFile& iniFile);
+
+// Sound, Aktiv, Autostart in that order; the first refused write stops the rest.
+// Never throws: false when a write was refused.
+bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept;
+
+}  // namespace kippwerk

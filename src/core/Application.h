@@ -7,7 +7,7 @@
 namespace kippwerk {
 
 class IMessageLoop {
-public:
+  public:
     virtual ~IMessageLoop() = default;
     // Queues a quit request that ends the loop when the loop takes it; it must
     // not be lost when made before the loop runs.
@@ -17,7 +17,7 @@ public:
 };
 
 class TApplication {
-public:
+  public:
     explicit TApplication(IMessageLoop& loop) : Loop_(loop) {}
 
     // Queues the end of the message loop and stops nothing; made any number of
@@ -29,7 +29,7 @@ public:
     std::string Title;
     bool ShowMainForm = true;
 
-private:
+  private:
     IMessageLoop& Loop_;
     bool TerminateRequested_ = false;
 };

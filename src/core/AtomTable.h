@@ -9,7 +9,7 @@
 namespace kippwerk {
 
 class AtomTable {
-public:
+  public:
     // Adds one reference; 0 when the table is full.
     std::uint16_t Add(const std::string& name);
     // Drops one reference; the atom goes with its last one. Unknown atoms are ignored.
@@ -17,7 +17,7 @@ public:
     // The name of a live atom, or empty.
     std::string Name(std::uint16_t atom) const;
 
-private:
+  private:
     struct Slot {
         std::string Name;
         unsigned References;

@@ -9,7 +9,7 @@ namespace kippwerk {
 
 // An opened store; closed when destroyed.
 class IAutostartKey {
-public:
+  public:
     virtual ~IAutostartKey() = default;
     // False when the value could not be written.
     virtual bool SetValue(const std::string& name, const std::string& data) = 0;
@@ -18,7 +18,7 @@ public:
 };
 
 class IAutostartStore {
-public:
+  public:
     virtual ~IAutostartStore() = default;
     // Opens (creating it when missing) the machine-wide or the per-user store;
     // null when it cannot be opened, for instance for lack of rights.
@@ -26,11 +26,10 @@ public:
 };
 
 // True when the value was written.
-bool AddAutostartEntry(IAutostartStore& store, const std::string& Name,
-                       const std::string& Command, bool AllUsers) noexcept;
+bool AddAutostartEntry(IAutostartStore& store, const std::string& Name, const std::string& Command,
+                       bool AllUsers) noexcept;
 // True when the store could be opened, whatever the deletion gave.
-bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name,
-                          bool AllUsers) noexcept;
+bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name, bool AllUsers) noexcept;
 
 // Brings both stores in line with a mode: 0 none, 1 current user, 2 all users.
 void ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,

@@ -15,7 +15,7 @@ namespace kippwerk {
 // What the manager needs of the platform: atoms, the registration against the
 // manager's hidden window, and the default handling of any message.
 class IHotKeyPlatform {
-public:
+  public:
     virtual ~IHotKeyPlatform() = default;
     // The atom of a name; the same atom while it exists, one reference per call; 0 on failure.
     virtual std::uint16_t AddAtom(const std::string& name) = 0;
@@ -37,7 +37,7 @@ struct HotKeyEntry {
 using TOnHotKeyPressed = std::function<void(std::uint32_t HotKey, std::uint16_t Index)>;
 
 class THotKeyManager {
-public:
+  public:
     explicit THotKeyManager(IHotKeyPlatform& platform);
     ~THotKeyManager();
     THotKeyManager(const THotKeyManager&) = delete;
@@ -55,7 +55,7 @@ public:
     // Attached when set; read afresh for every message, so it may change at any time.
     TOnHotKeyPressed OnHotKeyPressed;
 
-private:
+  private:
     void UnregisterEntry(std::size_t index);
     bool ContainsCode(std::uint32_t Code) const;
 

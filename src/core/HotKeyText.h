@@ -15,7 +15,7 @@ inline constexpr const char* kEnglishLayoutId = "00000409";
 
 // The keyboard-layout operations that the rendering needs. Texts are UTF-8.
 class IKeyboardLayouts {
-public:
+  public:
     virtual ~IKeyboardLayouts() = default;
     // Scan code of a virtual key in the calling thread's active layout; 0 when none.
     virtual std::uint32_t MapVirtualKey(std::uint32_t virtualKey) = 0;
@@ -38,7 +38,7 @@ std::string MediaKeyName(std::uint32_t virtualKey);
 
 // The unit's state: one per process, started before the entry and finished at exit.
 class THotKeyText {
-public:
+  public:
     explicit THotKeyText(IKeyboardLayouts& layouts) : Layouts_(layouts) {}
 
     // Learns the localized modifier names and loads the US English layout.
@@ -55,7 +55,7 @@ public:
     LayoutHandle EnglishLayout = 0;
     bool EnglishLayoutOwned = false;
 
-private:
+  private:
     std::string KeyName(std::uint32_t virtualKey, bool localized);
 
     IKeyboardLayouts& Layouts_;

@@ -10,7 +10,7 @@
 namespace kippwerk {
 
 class IniDocument {
-public:
+  public:
     // Accepts LF and CRLF, blanks around "=" and names, ";" and "#" comments,
     // a UTF-8 byte-order mark; names match without regard to ASCII letter case.
     explicit IniDocument(std::string_view text);
@@ -25,7 +25,7 @@ public:
 
     std::string Text() const;
 
-private:
+  private:
     struct Line {
         std::string Content;  // without its ending
         std::string Ending;   // "\r\n", "\n" or "" for a last line without one

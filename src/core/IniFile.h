@@ -11,7 +11,7 @@
 namespace kippwerk {
 
 class IProfileStore {
-public:
+  public:
     virtual ~IProfileStore() = default;
     // The value of a key; empty when the file, the section or the key is missing.
     virtual std::string ReadString(std::string_view section, std::string_view key) = 0;
@@ -24,12 +24,12 @@ public:
 };
 
 class EIniFileException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TIniFile {
-public:
+  public:
     static constexpr std::size_t kMaxValueLength = 2047;
 
     explicit TIniFile(std::unique_ptr<IProfileStore> store) : Store_(std::move(store)) {}
@@ -49,7 +49,7 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-private:
+  private:
     std::unique_ptr<IProfileStore> Store_;
 };
 

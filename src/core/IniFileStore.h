@@ -12,7 +12,7 @@
 namespace kippwerk {
 
 class IniFileStore : public IProfileStore {
-public:
+  public:
     explicit IniFileStore(std::filesystem::path path) : Path_(std::move(path)) {}
 
     std::string ReadString(std::string_view section, std::string_view key) override;
@@ -21,7 +21,7 @@ public:
     void Flush() override {}
     std::string FileName() const override { return Path_.string(); }
 
-private:
+  private:
     std::filesystem::path Path_;
 };
 

@@ -18,7 +18,7 @@ namespace kippwerk {
 
 // The tray icon as the window sees it: a tooltip that changes at once.
 class ITrayIcon {
-public:
+  public:
     virtual ~ITrayIcon() = default;
     virtual void SetHint(const std::string& hint) = 0;
 };
@@ -42,7 +42,7 @@ struct KippFormPlatform {
 };
 
 class TKippF {
-public:
+  public:
     explicit TKippF(KippFormPlatform platform) : P_(std::move(platform)) {}
     TKippF(const TKippF&) = delete;
     TKippF& operator=(const TKippF&) = delete;
@@ -73,7 +73,7 @@ public:
     bool ActiveEnabled = true;
     std::uint8_t AutostartMode = 0;
 
-private:
+  private:
     void ApplyAutostart();
 
     KippFormPlatform P_;

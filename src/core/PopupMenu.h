@@ -28,7 +28,7 @@ struct TMenuItem {
 };
 
 class TPopupMenu {
-public:
+  public:
     TPopupMenu();
 
     // Top to bottom.
@@ -43,7 +43,7 @@ public:
     // Called for every check mark that changes, so that the drawn menu follows.
     std::function<void(MenuItemId, bool)> OnCheckChanged;
 
-private:
+  private:
     TMenuItem& Find(MenuItemId id);
     void Mark(TMenuItem& item, bool checked);
 

@@ -10,7 +10,7 @@ using WindowHandle = std::uintptr_t;
 enum class BeepKind { Confirmation, Failure };
 
 class IWindowSystem {
-public:
+  public:
     virtual ~IWindowSystem() = default;
     // 0 when no window has the foreground.
     virtual WindowHandle GetForegroundWindow() = 0;

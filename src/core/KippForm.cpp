@@ -1,0 +1,119 @@
+#include "KippForm.h"
+
+#include "Settings.h"
+
+namespace kippwerk {
+
+namespace {
+MenuItemId RadioItemOfMode(std::uint8_t mode) {
+    switch (mode) {
+        case 1:
+            return MenuItemId::Autostart1;
+        case 2:
+            return MenuItemId::Autostart2;
+        default:
+            return MenuItemId::Autostart0;
+    }
+}
+}  // namespace
+
+void TKippF::FormCreate() {
+    // Registered whatever "Aktiv" says: the key stays ours while the program runs.
+    P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
+
+    IniFile = std::make_unique<TIniFile>(P_.OpenSettings(P_.Application.Title));
+    const TSettings settings = LoadSettings(*IniFile);
+    SoundEnabled = settings.SoundEnabled;
+    ActiveEnabled = settings.ActiveEnabled;
+    AutostartMode = settings.AutostartMode;
+
+    PopupMenu1.SetChecked(MenuItemId::Sound1, SoundEnabled);
+    // The click handler flips the mark back and applies the loaded state.
+    PopupMenu1.SetChecked(MenuItemId::Aktiv1, !ActiveEnabled);
+    Aktiv1Click();
+
+    ApplyAutostart();
+    PopupMenu1.SetChecked(RadioItemOfMode(AutostartMode), true);
+}
+
+void TKippF::HotKeyManager1HotKeyPressed(std::uint32_t HotKey, std::uint16_t /*Index*/) {
+    if (HotKey == static_cast<std::uint32_t>(HotKey1.HotKey))
+        ToggleTopMost(P_.Windows, SoundEnabled);
+}
+
+void TKippF::FormDestroy() {
+    IniFile.reset();
+    P_.HotKeyManager1.UnregisterAll();
+}
+
+void TKippF::Kippwerkbeenden1Click() {
+    Close();
+}
+
+void TKippF::Sound1Click() {
+    PopupMenu1.SetChecked(MenuItemId::Sound1, !PopupMenu1.Checked(MenuItemId::Sound1));
+    SoundEnabled = PopupMenu1.Checked(MenuItemId::Sound1);
+}
+
+void TKippF::Aktiv1Click() {
+    PopupMenu1.SetChecked(MenuItemId::Aktiv1, !PopupMenu1.Checked(MenuItemId::Aktiv1));
+    if (PopupMenu1.Checked(MenuItemId::Aktiv1)) {
+        ActiveEnabled = true;
+        P_.HotKeyManager1.OnHotKeyPressed = [this](std::uint32_t code, std::uint16_t index) {
+            HotKeyManager1HotKeyPressed(code, index);
+        };
+        P_.CoolTrayIcon1.SetHint(P_.Application.Title + " - Aktiv");
+    } else {
+        ActiveEnabled = false;
+        P_.HotKeyManager1.OnHotKeyPressed = nullptr;
+        P_.CoolTrayIcon1.SetHint(P_.Application.Title + " - Inaktiv");
+    }
+}
+
+void TKippF::AutostartClick(MenuItemId Sender) {
+    PopupMenu1.SetChecked(Sender, true);
+    AutostartMode = Sender == MenuItemId::Autostart1 ? 1 : Sender == MenuItemId::Autostart2 ? 2 : 0;
+    ApplyAutostart();
+}
+
+void TKippF::FormClose() {
+    if (IniFile) SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
+}
+
+std::intptr_t TKippF::FormQueryEndSession() {
+    Close();
+    return 1;
+}
+
+void TKippF::Close() {
+    FormClose();
+    P_.Application.Terminate();
+}
+
+void TKippF::MenuClick(MenuItemId item) {
+    switch (item) {
+        case MenuItemId::Aktiv1:
+            Aktiv1Click();
+            break;
+        case MenuItemId::Sound1:
+            Sound1Click();
+            break;
+        case MenuItemId::Autostart0:
+        case MenuItemId::Autostart1:
+        case MenuItemId::Autostart2:
+            AutostartClick(item);
+            break;
+        case MenuItemId::Kippwerkbeenden1:
+            Kippwerkbeenden1Click();
+            break;
+        case MenuItemId::N1:
+        case MenuItemId::N2:
+            break;
+    }
+}
+
+void TKippF::ApplyAutostart() {
+    ApplyAutostartMode(P_.Autostart, AutostartMode, P_.Application.Title, P_.AutostartCommand());
+}
+
+}  // namespace kippwerk

@@ -1,0 +1,26 @@
+#include "Settings.h"
+
+namespace kippwerk {
+
+TSettings LoadSettings(TIniFile& iniFile) {
+    TSettings settings;
+    settings.SoundEnabled = iniFile.ReadBool(kGeneralSection, kSoundKey, true);
+    settings.ActiveEnabled = iniFile.ReadBool(kGeneralSection, kAktivKey, true);
+    const std::int32_t mode = iniFile.ReadInteger(kGeneralSection, kAutostartKey, 0);
+    settings.AutostartMode = (mode >= 0 && mode <= 2) ? static_cast<std::uint8_t>(mode) : 0;
+    return settings;
+}
+
+bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept {
+    try {
+        iniFile.WriteBool(kGeneralSection, kSoundKey, settings.SoundEnabled);
+        iniFile.WriteBool(kGeneralSection, kAktivKey, settings.ActiveEnabled);
+        iniFile.WriteInteger(kGeneralSection, kAutostartKey, settings.AutostartMode);
+        return true;
+    } catch (...) {
+        // A settings file that cannot be written must not stop the program's end.
+        return false;
+    }
+}
+
+}  // namespace kippwerk

@@ -42,11 +42,16 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 bool ReplaceFileAtomically(const fs::path& path, std::string_view contents) {
     std::error_code error;
     // Through a link to the file it names, so that the link stays.
-    const fs::path target = fs::is_symlink(path, error) ? fs::weakly_canonical(path, error) : path;
-    if (error) return false;
+    fs::path target = path;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        target = fs::weakly_canonical(path, error);
+        if (error) return false;
+    }
 
     const fs::file_status status = fs::status(target, error);
     const bool exists = fs::exists(status);
+    if (!exists && status.type() != fs::file_type::not_found) return false;  // cannot even look
+    error.clear();
     if (exists && (!fs::is_regular_file(status) || !MayWrite(target))) return false;
     if (!exists && target.has_parent_path()) {
         fs::create_directories(target.parent_path(), error);

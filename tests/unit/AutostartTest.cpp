@@ -1,0 +1,80 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Autostart.h"
+#include "Fakes.h"
+
+namespace kippwerk {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeAutostartStore;
+
+const std::string kCommand = "\"C:\\Program Files\\Kippwerk\\Kippwerk.exe\"";
+
+struct ModeCase {
+    std::uint8_t Mode;
+    bool MachineWritable;
+    std::vector<std::string> Calls;
+    std::map<std::string, std::string> User;
+    std::map<std::string, std::string> Machine;
+};
+
+class ApplyAutostartModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ApplyAutostartModeTest, BringsBothStoresInLine) {
+    FakeAutostartStore store;
+    store.MachineWritable = GetParam().MachineWritable;
+    // Stale values in both stores, as after an earlier run or a hand edit.
+    store.Values[false]["Kippwerk"] = "old";
+    store.Values[true]["Kippwerk"] = "old";
+    store.Values[false]["Other"] = "kept";
+
+    ApplyAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand);
+
+    EXPECT_EQ(store.Calls, GetParam().Calls);
+    auto user = GetParam().User;
+    user["Other"] = "kept";
+    EXPECT_EQ(store.Values[false], user);
+    EXPECT_EQ(store.Values[true], GetParam().Machine);
+}
+
+const std::map<std::string, std::string> kOld{{"Kippwerk", "old"}};
+const std::map<std::string, std::string> kNew{{"Kippwerk", kCommand}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ApplyAutostartModeTest,
+    ::testing::Values(
+        ModeCase{0, true, {"machine delete Kippwerk", "user delete Kippwerk"}, {}, {}},
+        ModeCase{1, true, {"machine delete Kippwerk", "user set Kippwerk=" + kCommand}, kNew, {}},
+        ModeCase{2, true, {"user delete Kippwerk", "machine set Kippwerk=" + kCommand}, {}, kNew},
+        // Without the right to change the machine's store:
+        ModeCase{0, false, {"machine refused", "user delete Kippwerk"}, {}, kOld},
+        ModeCase{1, false, {"machine refused", "user set Kippwerk=" + kCommand}, kNew, kOld},
+        ModeCase{2, false, {"user delete Kippwerk", "machine refused"}, {}, kOld}));
+
+TEST(AutostartEntryTest, ResultsSayWhetherTheStoreOpenedAndTheValueWasWritten) {
+    FakeAutostartStore store;
+    store.MachineWritable = false;
+    EXPECT_FALSE(AddAutostartEntry(store, "Kippwerk", kCommand, true));
+    EXPECT_FALSE(RemoveAutostartEntry(store, "Kippwerk", true));
+    EXPECT_TRUE(RemoveAutostartEntry(store, "Kippwerk", false));  // missing value: success
+    store.RefuseWrites = true;
+    EXPECT_FALSE(AddAutostartEntry(store, "Kippwerk", kCommand, false));
+}
+
+TEST(AutostartEntryTest, StoreErrorsAreCaughtInside) {
+    class ThrowingStore : public IAutostartStore {
+        std::unique_ptr<IAutostartKey> Open(bool) override { throw std::runtime_error("boom"); }
+    } store;
+    EXPECT_FALSE(AddAutostartEntry(store, "Kippwerk", kCommand, false));
+    EXPECT_FALSE(RemoveAutostartEntry(store, "Kippwerk", false));
+    ApplyAutostartMode(store, 2, "Kippwerk", kCommand);
+}
+
+TEST(AutostartEntryTest, CommandIsThePathInQuotes) {
+    EXPECT_EQ(QuotedCommand("C:\\Program Files\\Kippwerk.exe"), "\"C:\\Program Files\\Kippwerk.exe\"");
+}
+
+}  // namespace
+}  // namespace kippwerk

@@ -1,0 +1,160 @@
+#pragma once
+// Fakes of the platform interfaces that record what the core asks of them.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "Autostart.h"
+#include "AtomTable.h"
+#include "HotKeyManager.h"
+#include "IniFile.h"
+#include "KippForm.h"
+#include "TopMost.h"
+
+namespace kippwerk::testing {
+
+class FakeHotKeyPlatform : public IHotKeyPlatform {
+public:
+    std::uint16_t AddAtom(const std::string& name) override {
+        Calls.push_back("AddAtom " + name);
+        return Atoms.Add(name);
+    }
+    void DeleteAtom(std::uint16_t atom) override {
+        Calls.push_back("DeleteAtom " + std::to_string(atom));
+        Atoms.Delete(atom);
+    }
+    bool RegisterHotKey(std::uint16_t id, std::uint16_t modifiers, std::uint16_t key) override {
+        Calls.push_back("Register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
+                        std::to_string(key));
+        const auto combination = std::make_pair(modifiers, key);
+        if (Taken.contains(combination)) return false;
+        Taken.insert(combination);
+        Registered[id] = combination;
+        return true;
+    }
+    bool UnregisterHotKey(std::uint16_t id) override {
+        Calls.push_back("Unregister " + std::to_string(id));
+        auto it = Registered.find(id);
+        if (it == Registered.end()) return false;
+        Taken.erase(it->second);
+        Registered.erase(it);
+        return true;
+    }
+    std::intptr_t DefaultHandling(const TMessage& message) override {
+        Calls.push_back("Default " + std::to_string(message.Msg));
+        return 77;
+    }
+
+    AtomTable Atoms;
+    std::vector<std::string> Calls;
+    std::set<std::pair<std::uint16_t, std::uint16_t>> Taken;  // held by anyone
+    std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> Registered;
+};
+
+class FakeWindowSystem : public IWindowSystem {
+public:
+    WindowHandle GetForegroundWindow() override { return Foreground; }
+    bool IsTopMost(WindowHandle window) override { return TopMost.contains(window); }
+    bool SetTopMost(WindowHandle window, bool topMost) override {
+        Calls.push_back(std::string(topMost ? "TopMost " : "NoTopMost ") + std::to_string(window));
+        if (Refuse) return false;
+        if (topMost)
+            TopMost.insert(window);
+        else
+            TopMost.erase(window);
+        return true;
+    }
+    void Beep(BeepKind kind) override {
+        Calls.push_back(kind == BeepKind::Confirmation ? "Beep" : "FailureBeep");
+    }
+
+    WindowHandle Foreground = 0;
+    bool Refuse = false;
+    std::set<WindowHandle> TopMost;
+    std::vector<std::string> Calls;
+};
+
+// An INI file in memory: section -> key -> value; writes may be refused from the n-th on.
+struct MemoryIni {
+    std::map<std::string, std::map<std::string, std::string>> Values;
+    int WritesAllowed = -1;  // -1: all
+    int Flushes = 0;
+    std::vector<std::string> Writes;
+};
+
+class FakeProfileStore : public IProfileStore {
+public:
+    explicit FakeProfileStore(MemoryIni& ini) : Ini(ini) {}
+    std::string ReadString(std::string_view section, std::string_view key) override {
+        auto s = Ini.Values.find(std::string(section));
+        if (s == Ini.Values.end()) return {};
+        auto k = s->second.find(std::string(key));
+        return k == s->second.end() ? std::string() : k->second;
+    }
+    bool WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override {
+        if (Ini.WritesAllowed == 0) return false;
+        if (Ini.WritesAllowed > 0) --Ini.WritesAllowed;
+        Ini.Writes.push_back(std::string(key) + "=" + std::string(value));
+        Ini.Values[std::string(section)][std::string(key)] = std::string(value);
+        return true;
+    }
+    void Flush() override { ++Ini.Flushes; }
+    std::string FileName() const override { return "memory.ini"; }
+
+    MemoryIni& Ini;
+};
+
+// Both autostart stores; the machine-wide one may refuse to open.
+class FakeAutostartStore : public IAutostartStore {
+public:
+    class Key : public IAutostartKey {
+    public:
+        Key(FakeAutostartStore& owner, bool allUsers) : Owner(owner), AllUsers(allUsers) {}
+        bool SetValue(const std::string& name, const std::string& data) override {
+            Owner.Calls.push_back(Where() + " set " + name + "=" + data);
+            if (Owner.RefuseWrites) return false;
+            Owner.Values[AllUsers][name] = data;
+            return true;
+        }
+        void DeleteValue(const std::string& name) override {
+            Owner.Calls.push_back(Where() + " delete " + name);
+            Owner.Values[AllUsers].erase(name);
+        }
+        std::string Where() const { return AllUsers ? "machine" : "user"; }
+        FakeAutostartStore& Owner;
+        bool AllUsers;
+    };
+
+    std::unique_ptr<IAutostartKey> Open(bool allUsers) override {
+        if (allUsers && !MachineWritable) {
+            Calls.push_back("machine refused");
+            return nullptr;
+        }
+        return std::make_unique<Key>(*this, allUsers);
+    }
+
+    bool MachineWritable = true;
+    bool RefuseWrites = false;
+    std::map<bool, std::map<std::string, std::string>> Values;  // all users? -> name -> data
+    std::vector<std::string> Calls;
+};
+
+class FakeMessageLoop : public IMessageLoop {
+public:
+    void PostQuit() override { ++QuitsPosted; }
+    void Run() override { ++Runs; }
+    int QuitsPosted = 0;
+    int Runs = 0;
+};
+
+class FakeTray : public ITrayIcon {
+public:
+    void SetHint(const std::string& hint) override { Hints.push_back(hint); }
+    std::vector<std::string> Hints;
+};
+
+}  // namespace kippwerk::testing

@@ -1,0 +1,237 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Fakes.h"
+#include "KippForm.h"
+
+namespace kippwerk {
+namespace {
+
+using ::testing::ElementsAre;
+using namespace kippwerk::testing;
+
+const std::string kCommand = "\"C:\\Kippwerk\\Kippwerk.exe\"";
+
+class KippFormTest : public ::testing::Test {
+protected:
+    KippFormTest() { app.Title = "Kippwerk"; }
+
+    TKippF& Form() {
+        if (!form) {
+            form = std::make_unique<TKippF>(KippFormPlatform{
+                app, manager, tray, windows, autostart,
+                [this](const std::string& title) {
+                    openedTitles.push_back(title);
+                    return std::make_unique<FakeProfileStore>(ini);
+                },
+                [] { return kCommand; }});
+        }
+        return *form;
+    }
+
+    void Create() { Form().FormCreate(); }
+
+    // A press of Ctrl+Alt+T as the platform delivers it.
+    void Press() {
+        ASSERT_FALSE(manager.Entries().empty());
+        TMessage message;
+        message.Msg = WM_HOTKEY_MESSAGE;
+        message.WParam = manager.Entries()[0].Atom;
+        message.LParam = static_cast<std::intptr_t>(HotKeyMessageLParam(3, 0x54));
+        manager.WindowProcedure(message);
+    }
+
+    std::vector<MenuItemId> CheckedItems() const {
+        std::vector<MenuItemId> checked;
+        for (const TMenuItem& item : form->PopupMenu1.Items())
+            if (item.Checked) checked.push_back(item.Id);
+        return checked;
+    }
+
+    // What holds after the creation and after every handler.
+    void ExpectInvariants() {
+        const TKippF& f = *form;
+        EXPECT_EQ(f.PopupMenu1.Checked(MenuItemId::Aktiv1), f.ActiveEnabled);
+        EXPECT_EQ(static_cast<bool>(manager.OnHotKeyPressed), f.ActiveEnabled);
+        EXPECT_EQ(tray.Hints.back(), f.ActiveEnabled ? "Kippwerk - Aktiv" : "Kippwerk - Inaktiv");
+        EXPECT_EQ(f.PopupMenu1.Checked(MenuItemId::Sound1), f.SoundEnabled);
+        const MenuItemId radios[] = {MenuItemId::Autostart0, MenuItemId::Autostart1,
+                                     MenuItemId::Autostart2};
+        for (int mode = 0; mode < 3; ++mode)
+            EXPECT_EQ(f.PopupMenu1.Checked(radios[mode]), f.AutostartMode == mode);
+        EXPECT_THAT(platform.Registered, ::testing::SizeIs(1));  // registered once, whatever Aktiv says
+    }
+
+    FakeMessageLoop loop;
+    TApplication app{loop};
+    FakeHotKeyPlatform platform;
+    THotKeyManager manager{platform};
+    FakeTray tray;
+    FakeWindowSystem windows;
+    FakeAutostartStore autostart;
+    MemoryIni ini;
+    std::vector<std::string> openedTitles;
+    std::unique_ptr<TKippF> form;
+};
+
+TEST_F(KippFormTest, CreationWithoutSettingsFile) {
+    Create();
+    EXPECT_THAT(openedTitles, ElementsAre("Kippwerk"));
+    EXPECT_THAT(CheckedItems(),
+                ElementsAre(MenuItemId::Aktiv1, MenuItemId::Sound1, MenuItemId::Autostart0));
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+    EXPECT_EQ(platform.Calls.front(), "AddAtom HotKeyManagerHotKey49236");
+    EXPECT_THAT(autostart.Calls, ElementsAre("machine delete Kippwerk", "user delete Kippwerk"));
+    EXPECT_TRUE(ini.Writes.empty());  // reading writes nothing
+    ExpectInvariants();
+}
+
+TEST_F(KippFormTest, AktivOffKeepsTheHotKeyRegisteredButPressesDoNothing) {
+    ini.Values["General"]["Aktiv"] = "0";
+    Create();
+    EXPECT_THAT(CheckedItems(), ElementsAre(MenuItemId::Sound1, MenuItemId::Autostart0));
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Inaktiv"));
+    ExpectInvariants();
+    windows.Foreground = 5;
+    Press();
+    EXPECT_TRUE(windows.Calls.empty());
+}
+
+TEST_F(KippFormTest, StoredModeOutsideTheRangeMeansNoAutostart) {
+    ini.Values["General"]["Autostart"] = "258";
+    Create();
+    EXPECT_EQ(Form().AutostartMode, 0);
+    EXPECT_THAT(autostart.Calls, ElementsAre("machine delete Kippwerk", "user delete Kippwerk"));
+    ExpectInvariants();
+}
+
+TEST_F(KippFormTest, StoredModeTwoWritesTheMachineEntryFromTheCurrentCommand) {
+    ini.Values["General"]["Autostart"] = "0x2";
+    Create();
+    EXPECT_THAT(autostart.Calls,
+                ElementsAre("user delete Kippwerk", "machine set Kippwerk=" + kCommand));
+    ExpectInvariants();
+}
+
+TEST_F(KippFormTest, PressFlipsTheForegroundWindowWithSoundUnlessSoundIsOff) {
+    Create();
+    windows.Foreground = 5;
+    Press();
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 5", "Beep"));
+    Form().Sound1Click();
+    Press();
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 5", "Beep", "NoTopMost 5"));
+    ExpectInvariants();
+}
+
+TEST_F(KippFormTest, HandlerComparesWithTheHotKeyHolder) {
+    Create();
+    windows.Foreground = 5;
+    Form().HotKeyManager1HotKeyPressed(0xC055, 1);
+    EXPECT_TRUE(windows.Calls.empty());
+    Form().HotKeyManager1HotKeyPressed(0xC054, 1);
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 5", "Beep"));
+}
+
+TEST_F(KippFormTest, AktivOffAndOnAgainWorksWithoutANewRegistration) {
+    Create();
+    windows.Foreground = 5;
+    Form().MenuClick(MenuItemId::Aktiv1);
+    ExpectInvariants();
+    Press();
+    EXPECT_TRUE(windows.Calls.empty());
+    Form().MenuClick(MenuItemId::Aktiv1);
+    ExpectInvariants();
+    Press();
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 5", "Beep"));
+    EXPECT_EQ(std::count_if(platform.Calls.begin(), platform.Calls.end(),
+                            [](const std::string& call) { return call.starts_with("Register"); }),
+              1);
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv", "Kippwerk - Inaktiv", "Kippwerk - Aktiv"));
+}
+
+TEST_F(KippFormTest, RadioItemsApplyTheModeAtOnceEvenWhenAlreadyChecked) {
+    Create();
+    autostart.Calls.clear();
+    Form().MenuClick(MenuItemId::Autostart1);
+    ExpectInvariants();
+    Form().MenuClick(MenuItemId::Autostart1);
+    ExpectInvariants();
+    Form().MenuClick(MenuItemId::Autostart2);
+    ExpectInvariants();
+    EXPECT_THAT(autostart.Calls,
+                ElementsAre("machine delete Kippwerk", "user set Kippwerk=" + kCommand,
+                            "machine delete Kippwerk", "user set Kippwerk=" + kCommand,
+                            "user delete Kippwerk", "machine set Kippwerk=" + kCommand));
+    EXPECT_TRUE(ini.Writes.empty());  // the file only at the close
+}
+
+TEST_F(KippFormTest, ExitItemSavesThenEndsTheApplication) {
+    Create();
+    Form().MenuClick(MenuItemId::Sound1);
+    Form().MenuClick(MenuItemId::Autostart1);
+    Form().MenuClick(MenuItemId::Kippwerkbeenden1);
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=0", "Aktiv=1", "Autostart=1"));
+    EXPECT_TRUE(app.TerminateRequested());
+    EXPECT_EQ(loop.QuitsPosted, 1);
+}
+
+TEST_F(KippFormTest, RefusedSaveStillEndsTheApplication) {
+    Create();
+    ini.WritesAllowed = 1;
+    Form().Close();
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1"));
+    EXPECT_TRUE(app.TerminateRequested());
+}
+
+TEST_F(KippFormTest, EndOfSessionSavesAndAlwaysAgrees) {
+    Create();
+    EXPECT_EQ(Form().FormQueryEndSession(), 1);
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=1", "Autostart=0"));
+    EXPECT_TRUE(app.TerminateRequested());
+}
+
+TEST_F(KippFormTest, DestroyFlushesTheFileAndReleasesTheHotKeyAfterTheSave) {
+    Create();
+    Form().Close();
+    Form().FormDestroy();
+    EXPECT_EQ(ini.Flushes, 1);
+    EXPECT_TRUE(platform.Registered.empty());
+    EXPECT_TRUE(manager.Entries().empty());
+}
+
+TEST_F(KippFormTest, RefusedHotKeyLeavesMenuSettingsAndExitWorking) {
+    platform.Taken.insert({3, 0x54});
+    Create();
+    EXPECT_TRUE(manager.Entries().empty());
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+    Form().MenuClick(MenuItemId::Aktiv1);
+    Form().MenuClick(MenuItemId::Kippwerkbeenden1);
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=0", "Autostart=0"));
+    Form().FormDestroy();
+}
+
+TEST(PopupMenuTest, ItemsCaptionsAndRadioGroup) {
+    TPopupMenu menu;
+    std::vector<std::string> captions;
+    for (const TMenuItem& item : menu.Items()) captions.push_back(item.Caption);
+    EXPECT_THAT(captions, ElementsAre("Aktiv", "Sound", "-", "Kein Autostart",
+                                      "Autostart für aktuellen Benutzer",
+                                      "Autostart für alle Benutzer", "-", "Kippwerk beenden"));
+
+    std::vector<std::pair<MenuItemId, bool>> changes;
+    menu.OnCheckChanged = [&](MenuItemId id, bool checked) { changes.emplace_back(id, checked); };
+    menu.SetChecked(MenuItemId::Autostart0, true);
+    menu.SetChecked(MenuItemId::Autostart2, true);
+    menu.SetChecked(MenuItemId::Autostart2, true);  // already set: nothing
+    EXPECT_THAT(changes, ElementsAre(std::make_pair(MenuItemId::Autostart0, true),
+                                     std::make_pair(MenuItemId::Autostart0, false),
+                                     std::make_pair(MenuItemId::Autostart2, true)));
+    EXPECT_TRUE(menu.Checked(MenuItemId::Aktiv1));  // not a radio item: untouched
+    EXPECT_TRUE(menu.Checked(MenuItemId::Sound1));
+}
+
+}  // namespace
+}  // namespace kippwerk

@@ -73,7 +73,8 @@ TEST(AutostartEntryTest, StoreErrorsAreCaughtInside) {
 }
 
 TEST(AutostartEntryTest, CommandIsThePathInQuotes) {
-    EXPECT_EQ(QuotedCommand("C:\\Program Files\\Kippwerk.exe"), "\"C:\\Program Files\\Kippwerk.exe\"");
+    EXPECT_EQ(QuotedCommand("C:\\Program Files\\Kippwerk.exe"),
+              "\"C:\\Program Files\\Kippwerk.exe\"");
 }
 
 }  // namespace

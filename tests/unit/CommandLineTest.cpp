@@ -22,13 +22,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Kippwerk.exe", ""}, ArgumentCase{"", ""},
         ArgumentCase{"Kippwerk.exe /KippSet", "/KippSet"},
         ArgumentCase{"\"C:\\Program Files\\Kippwerk.exe\" /KippSet x", "/KippSet"},
-        ArgumentCase{"Kippwerk.exe \"/KippSet\"", "/KippSet"},                // quotes dropped
+        ArgumentCase{"Kippwerk.exe \"/KippSet\"", "/KippSet"},  // quotes dropped
         ArgumentCase{"Kippwerk.exe /Kipp\"Set\"AndTerminate", "/KippSetAndTerminate"},
-        ArgumentCase{"Kippwerk.exe \"\" /KippSet", "/KippSet"},                // empty quoted: skipped
-        ArgumentCase{"Kippwerk.exe \t\x01\x1F /KippSet", "/KippSet"},         // codes 1-32 separate
+        ArgumentCase{"Kippwerk.exe \"\" /KippSet", "/KippSet"},        // empty quoted: skipped
+        ArgumentCase{"Kippwerk.exe \t\x01\x1F /KippSet", "/KippSet"},  // codes 1-32 separate
         ArgumentCase{"Kippwerk.exe \"a b\" /KippSet", "a b"},
         ArgumentCase{"Kippwerk.exe \"unterminated arg", "unterminated arg"},
-        ArgumentCase{"Kippwerk.exe a\\\"b c", "a\\b c"},                       // no escapes
+        ArgumentCase{"Kippwerk.exe a\\\"b c", "a\\b c"},  // no escapes
         ArgumentCase{"Kippwerk.exe Überall", "Überall"}));
 
 TEST(CommandLineTest, LaterArgumentsAndMissingOnes) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Application.h"
-#include "Autostart.h"
 #include "AtomTable.h"
+#include "Autostart.h"
 #include "HotKeyManager.h"
 #include "IniFile.h"
 #include "KippForm.h"
@@ -17,7 +17,7 @@
 namespace kippwerk::testing {
 
 class FakeHotKeyPlatform : public IHotKeyPlatform {
-public:
+  public:
     std::uint16_t AddAtom(const std::string& name) override {
         Calls.push_back("AddAtom " + name);
         return Atoms.Add(name);
@@ -55,7 +55,7 @@ public:
 };
 
 class FakeWindowSystem : public IWindowSystem {
-public:
+  public:
     WindowHandle GetForegroundWindow() override { return Foreground; }
     bool IsTopMost(WindowHandle window) override { return TopMost.contains(window); }
     bool SetTopMost(WindowHandle window, bool topMost) override {
@@ -86,7 +86,7 @@ struct MemoryIni {
 };
 
 class FakeProfileStore : public IProfileStore {
-public:
+  public:
     explicit FakeProfileStore(MemoryIni& ini) : Ini(ini) {}
     std::string ReadString(std::string_view section, std::string_view key) override {
         auto s = Ini.Values.find(std::string(section));
@@ -110,9 +110,9 @@ public:
 
 // Both autostart stores; the machine-wide one may refuse to open.
 class FakeAutostartStore : public IAutostartStore {
-public:
+  public:
     class Key : public IAutostartKey {
-    public:
+      public:
         Key(FakeAutostartStore& owner, bool allUsers) : Owner(owner), AllUsers(allUsers) {}
         bool SetValue(const std::string& name, const std::string& data) override {
             Owner.Calls.push_back(Where() + " set " + name + "=" + data);
@@ -144,7 +144,7 @@ public:
 };
 
 class FakeMessageLoop : public IMessageLoop {
-public:
+  public:
     void PostQuit() override { ++QuitsPosted; }
     void Run() override { ++Runs; }
     int QuitsPosted = 0;
@@ -152,7 +152,7 @@ public:
 };
 
 class FakeTray : public ITrayIcon {
-public:
+  public:
     void SetHint(const std::string& hint) override { Hints.push_back(hint); }
     std::vector<std::string> Hints;
 };

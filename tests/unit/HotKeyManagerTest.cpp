@@ -26,11 +26,11 @@ TEST_P(SplitHotKeyCodeTest, GivesRegistrationFlagsAndKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, SplitHotKeyCodeTest,
-    ::testing::Values(SplitCase{0xC054, 3, 0x54},               // Ctrl+Alt+T
+    ::testing::Values(SplitCase{0xC054, 3, 0x54},                    // Ctrl+Alt+T
                       SplitCase{0x10000 + 0x2000 + 0x70, 12, 0x70},  // Win+Shift+F1
-                      SplitCase{0x1000 + 0x54, 0, 0x54},        // spare bit 12 never reaches the key
-                      SplitCase{0xFFFE0000 | 0x2000, 4, 0},     // spare high bits ignored
-                      SplitCase{0x1F00, 0, 0},                  // bits 8-12 are spare
+                      SplitCase{0x1000 + 0x54, 0, 0x54},     // spare bit 12 never reaches the key
+                      SplitCase{0xFFFE0000 | 0x2000, 4, 0},  // spare high bits ignored
+                      SplitCase{0x1F00, 0, 0},               // bits 8-12 are spare
                       SplitCase{0x1E0FF, 15, 0xFF}));
 
 TEST(HotKeyCodeTest, RebuildsTheCodeFromAMessage) {
@@ -55,7 +55,7 @@ TMessage HotKeyMessage(std::uint16_t id, std::uint16_t modifiers, std::uint16_t 
 }
 
 class HotKeyManagerTest : public ::testing::Test {
-protected:
+  protected:
     FakeHotKeyPlatform platform;
     THotKeyManager manager{platform};
     std::vector<std::pair<std::uint32_t, std::uint16_t>> presses;
@@ -151,10 +151,10 @@ TEST_F(HotKeyManagerTest, UnregisterAllReleasesLastToFirstAndMayRunTwice) {
 
     manager.UnregisterAll();
     manager.UnregisterAll();
-    EXPECT_THAT(platform.Calls, ElementsAre("Unregister " + std::to_string(second),
-                                            "DeleteAtom " + std::to_string(second),
-                                            "Unregister " + std::to_string(first),
-                                            "DeleteAtom " + std::to_string(first)));
+    EXPECT_THAT(
+        platform.Calls,
+        ElementsAre("Unregister " + std::to_string(second), "DeleteAtom " + std::to_string(second),
+                    "Unregister " + std::to_string(first), "DeleteAtom " + std::to_string(first)));
     EXPECT_TRUE(manager.Entries().empty());
     EXPECT_TRUE(platform.Registered.empty());
 

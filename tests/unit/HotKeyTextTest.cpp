@@ -15,7 +15,7 @@ constexpr LayoutHandle kEnglish = 0x04090409;
 
 // Two layouts: key names depend on the active one, as the real functions do.
 class FakeLayouts : public IKeyboardLayouts {
-public:
+  public:
     std::uint32_t MapVirtualKey(std::uint32_t vk) override { return Scan(vk); }
     std::uint32_t MapVirtualKeyEx(std::uint32_t vk, LayoutHandle layout) override {
         Calls.push_back("MapEx " + std::to_string(layout));
@@ -56,17 +56,19 @@ public:
                                                  {16, 0x2A},   {17, 0x1D},   {18, 0x38},
                                                  {0x21, 0x49}, {0x2E, 0x53}, {0x0C, 0}};
     std::map<std::uint32_t, std::string> English{
-        {0x140000, "T"},       {0x1E0000, "A"},       {0x3B0000, "F1"},    {0x2A0000, "Shift"},
-        {0x1D0000, "Ctrl"},    {0x380000, "Alt"},     {0x1490000, "Page Up"}, {0x1530000, "Delete"}};
-    std::map<std::uint32_t, std::string> German{
-        {0x140000, "T"}, {0x2A0000, "Umschalt"}, {0x1D0000, "Strg"}, {0x380000, "Alt"},
-        {0x1490000, "Bild-Auf"}};
+        {0x140000, "T"},    {0x1E0000, "A"},   {0x3B0000, "F1"},       {0x2A0000, "Shift"},
+        {0x1D0000, "Ctrl"}, {0x380000, "Alt"}, {0x1490000, "Page Up"}, {0x1530000, "Delete"}};
+    std::map<std::uint32_t, std::string> German{{0x140000, "T"},
+                                                {0x2A0000, "Umschalt"},
+                                                {0x1D0000, "Strg"},
+                                                {0x380000, "Alt"},
+                                                {0x1490000, "Bild-Auf"}};
     std::vector<std::string> Calls;
     std::vector<std::uint32_t> Values;
 };
 
 class HotKeyTextTest : public ::testing::Test {
-protected:
+  protected:
     FakeLayouts layouts;
     THotKeyText text{layouts};
 };
@@ -82,7 +84,8 @@ TEST_F(HotKeyTextTest, EnglishTextsPutTheModifiersInTheirOrder) {
         {0x21, "Page Up"},
         {0x2E, "Delete"},
     };
-    for (const auto& [code, expected] : cases) EXPECT_EQ(text.FormatHotKeyCode(code, false), expected);
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(text.FormatHotKeyCode(code, false), expected);
 }
 
 TEST_F(HotKeyTextTest, OnlyNavigationInsertAndDeleteAreLookedUpAsExtendedKeys) {
@@ -130,10 +133,10 @@ TEST_F(HotKeyTextTest, StartupLearnsLocalizedNamesBeforeLoadingEnglish) {
     EXPECT_EQ(text.WinName, "Win");
     EXPECT_EQ(text.EnglishLayout, kEnglish);
     EXPECT_TRUE(text.EnglishLayoutOwned);
-    EXPECT_THAT(layouts.Calls, ElementsAre("Name in " + std::to_string(kGerman),
-                                           "Name in " + std::to_string(kGerman),
-                                           "Name in " + std::to_string(kGerman), "List 100",
-                                           "Load 00000409 128"));
+    EXPECT_THAT(
+        layouts.Calls,
+        ElementsAre("Name in " + std::to_string(kGerman), "Name in " + std::to_string(kGerman),
+                    "Name in " + std::to_string(kGerman), "List 100", "Load 00000409 128"));
     EXPECT_EQ(text.FormatHotKeyCode(0x12070 + 0x4000, true), "Strg+Umschalt+Win+");  // no German F1
 
     layouts.Calls.clear();
@@ -172,10 +175,10 @@ TEST_F(HotKeyTextTest, EnglishRenderingSwitchesLayoutsAroundTheLookupOnly) {
     text.Startup();
     layouts.Calls.clear();
     EXPECT_EQ(text.FormatHotKeyCode(0x21, false), "Page Up");
-    EXPECT_THAT(layouts.Calls,
-                ElementsAre("MapEx " + std::to_string(kEnglish), "Activate " + std::to_string(kEnglish),
-                            "Name in " + std::to_string(kEnglish),
-                            "Activate " + std::to_string(kGerman)));
+    EXPECT_THAT(
+        layouts.Calls,
+        ElementsAre("MapEx " + std::to_string(kEnglish), "Activate " + std::to_string(kEnglish),
+                    "Name in " + std::to_string(kEnglish), "Activate " + std::to_string(kGerman)));
     EXPECT_EQ(layouts.Active, kGerman);
 }
 

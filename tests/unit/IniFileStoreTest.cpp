@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class IniFileStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("kippwerk-store-" + std::to_string(::getpid()) + "-" +

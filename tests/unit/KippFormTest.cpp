@@ -15,18 +15,18 @@ using namespace kippwerk::testing;
 const std::string kCommand = "\"C:\\Kippwerk\\Kippwerk.exe\"";
 
 class KippFormTest : public ::testing::Test {
-protected:
+  protected:
     KippFormTest() { app.Title = "Kippwerk"; }
 
     TKippF& Form() {
         if (!form) {
-            form = std::make_unique<TKippF>(KippFormPlatform{
-                app, manager, tray, windows, autostart,
-                [this](const std::string& title) {
-                    openedTitles.push_back(title);
-                    return std::make_unique<FakeProfileStore>(ini);
-                },
-                [] { return kCommand; }});
+            form = std::make_unique<TKippF>(
+                KippFormPlatform{app, manager, tray, windows, autostart,
+                                 [this](const std::string& title) {
+                                     openedTitles.push_back(title);
+                                     return std::make_unique<FakeProfileStore>(ini);
+                                 },
+                                 [] { return kCommand; }});
         }
         return *form;
     }
@@ -61,7 +61,8 @@ protected:
                                      MenuItemId::Autostart2};
         for (int mode = 0; mode < 3; ++mode)
             EXPECT_EQ(f.PopupMenu1.Checked(radios[mode]), f.AutostartMode == mode);
-        EXPECT_THAT(platform.Registered, ::testing::SizeIs(1));  // registered once, whatever Aktiv says
+        EXPECT_THAT(platform.Registered,
+                    ::testing::SizeIs(1));  // registered once, whatever Aktiv says
     }
 
     FakeMessageLoop loop;
@@ -149,7 +150,8 @@ TEST_F(KippFormTest, AktivOffAndOnAgainWorksWithoutANewRegistration) {
     EXPECT_EQ(std::count_if(platform.Calls.begin(), platform.Calls.end(),
                             [](const std::string& call) { return call.starts_with("Register"); }),
               1);
-    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv", "Kippwerk - Inaktiv", "Kippwerk - Aktiv"));
+    EXPECT_THAT(tray.Hints,
+                ElementsAre("Kippwerk - Aktiv", "Kippwerk - Inaktiv", "Kippwerk - Aktiv"));
 }
 
 TEST_F(KippFormTest, RadioItemsApplyTheModeAtOnceEvenWhenAlreadyChecked) {

@@ -27,29 +27,32 @@ TEST_P(ParseIniIntegerTest, FollowsTheFileRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseIniIntegerTest,
-    ::testing::Values(
-        IntegerCase{"0", 0}, IntegerCase{"1", 1}, IntegerCase{"258", 258}, IntegerCase{"-1", -1},
-        IntegerCase{"002", 2}, IntegerCase{"+2", 2}, IntegerCase{"-0", 0},
-        IntegerCase{"   7", 7},                          // leading blanks skipped
-        IntegerCase{"0x2", 2}, IntegerCase{"0X2", 2}, IntegerCase{"$2", 2}, IntegerCase{"x2", 2},
-        IntegerCase{"X2", 2}, IntegerCase{"$0", 0}, IntegerCase{"x0", 0}, IntegerCase{"0x0", 0},
-        IntegerCase{"$fF", 255}, IntegerCase{"-$10", -16},
-        IntegerCase{"$7FFFFFFF", INT32_MAX}, IntegerCase{"$80000000", INT32_MIN},
-        IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"-$FFFFFFFF", 1},
-        IntegerCase{"$00000000FFFFFFFF", -1},          // leading zeros are no ninth digit
-        IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"-2147483648", INT32_MIN},
-        IntegerCase{"0002147483647", INT32_MAX},
-        // invalid: the reader's default applies
-        IntegerCase{"", std::nullopt}, IntegerCase{"   ", std::nullopt},
-        IntegerCase{"2147483648", std::nullopt}, IntegerCase{"-2147483649", std::nullopt},
-        IntegerCase{"99999999999999999999", std::nullopt},
-        IntegerCase{"$100000000", std::nullopt},       // a ninth significant hex digit
-        IntegerCase{"0x", std::nullopt}, IntegerCase{"$", std::nullopt}, IntegerCase{"-", std::nullopt},
-        IntegerCase{"+", std::nullopt}, IntegerCase{"--1", std::nullopt}, IntegerCase{"+-1", std::nullopt},
-        IntegerCase{"- 1", std::nullopt}, IntegerCase{"1 ", std::nullopt}, IntegerCase{"\t1", std::nullopt},
-        IntegerCase{"1x", std::nullopt}, IntegerCase{"12a", std::nullopt}, IntegerCase{"$G", std::nullopt},
-        IntegerCase{"0x1g", std::nullopt}, IntegerCase{"yes", std::nullopt},
-        IntegerCase{"false", std::nullopt}));
+    ::testing::Values(IntegerCase{"0", 0}, IntegerCase{"1", 1}, IntegerCase{"258", 258},
+                      IntegerCase{"-1", -1}, IntegerCase{"002", 2}, IntegerCase{"+2", 2},
+                      IntegerCase{"-0", 0}, IntegerCase{"   7", 7},  // leading blanks skipped
+                      IntegerCase{"0x2", 2}, IntegerCase{"0X2", 2}, IntegerCase{"$2", 2},
+                      IntegerCase{"x2", 2}, IntegerCase{"X2", 2}, IntegerCase{"$0", 0},
+                      IntegerCase{"x0", 0}, IntegerCase{"0x0", 0}, IntegerCase{"$fF", 255},
+                      IntegerCase{"-$10", -16}, IntegerCase{"$7FFFFFFF", INT32_MAX},
+                      IntegerCase{"$80000000", INT32_MIN}, IntegerCase{"$FFFFFFFF", -1},
+                      IntegerCase{"-$FFFFFFFF", 1},
+                      IntegerCase{"$00000000FFFFFFFF", -1},  // leading zeros are no ninth digit
+                      IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"-2147483648", INT32_MIN},
+                      IntegerCase{"0002147483647", INT32_MAX},
+                      // invalid: the reader's default applies
+                      IntegerCase{"", std::nullopt}, IntegerCase{"   ", std::nullopt},
+                      IntegerCase{"2147483648", std::nullopt},
+                      IntegerCase{"-2147483649", std::nullopt},
+                      IntegerCase{"99999999999999999999", std::nullopt},
+                      IntegerCase{"$100000000", std::nullopt},  // a ninth significant hex digit
+                      IntegerCase{"0x", std::nullopt}, IntegerCase{"$", std::nullopt},
+                      IntegerCase{"-", std::nullopt}, IntegerCase{"+", std::nullopt},
+                      IntegerCase{"--1", std::nullopt}, IntegerCase{"+-1", std::nullopt},
+                      IntegerCase{"- 1", std::nullopt}, IntegerCase{"1 ", std::nullopt},
+                      IntegerCase{"\t1", std::nullopt}, IntegerCase{"1x", std::nullopt},
+                      IntegerCase{"12a", std::nullopt}, IntegerCase{"$G", std::nullopt},
+                      IntegerCase{"0x1g", std::nullopt}, IntegerCase{"yes", std::nullopt},
+                      IntegerCase{"false", std::nullopt}));
 
 TEST(FormatIniIntegerTest, PlainDecimal) {
     EXPECT_EQ(FormatIniInteger(0), "0");
@@ -59,7 +62,10 @@ TEST(FormatIniIntegerTest, PlainDecimal) {
 }
 
 TEST(ParseIniIntegerTest, NulInsideTheText) {
-    EXPECT_EQ(ParseIniInteger(std::string_view("1\0" "2", 3)), std::nullopt);
+    EXPECT_EQ(ParseIniInteger(std::string_view("1\0"
+                                               "2",
+                                               3)),
+              std::nullopt);
 }
 
 struct ValueTableRow {
@@ -86,19 +92,17 @@ TEST_P(SettingsValueTableTest, LoadsWhatTheTextGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsValueTableTest,
-    ::testing::Values(ValueTableRow{std::nullopt, true, 0}, ValueTableRow{"", true, 0},
-                      ValueTableRow{"0", false, 0}, ValueTableRow{"1", true, 1},
-                      ValueTableRow{"2", true, 2}, ValueTableRow{"3", true, 0},
-                      ValueTableRow{"258", true, 0}, ValueTableRow{"-1", true, 0},
-                      ValueTableRow{"0x0", false, 0}, ValueTableRow{"$0", false, 0},
-                      ValueTableRow{"x0", false, 0}, ValueTableRow{"-0", false, 0},
-                      ValueTableRow{"0x2", true, 2}, ValueTableRow{"$2", true, 2},
-                      ValueTableRow{"+2", true, 2}, ValueTableRow{"002", true, 2},
-                      ValueTableRow{"yes", true, 0}, ValueTableRow{"no", true, 0},
-                      ValueTableRow{"true", true, 0}, ValueTableRow{"false", true, 0},
-                      ValueTableRow{"on", true, 0}, ValueTableRow{"off", true, 0},
-                      ValueTableRow{"0x", true, 0}, ValueTableRow{"$", true, 0},
-                      ValueTableRow{"-", true, 0}));
+    ::testing::Values(
+        ValueTableRow{std::nullopt, true, 0}, ValueTableRow{"", true, 0},
+        ValueTableRow{"0", false, 0}, ValueTableRow{"1", true, 1}, ValueTableRow{"2", true, 2},
+        ValueTableRow{"3", true, 0}, ValueTableRow{"258", true, 0}, ValueTableRow{"-1", true, 0},
+        ValueTableRow{"0x0", false, 0}, ValueTableRow{"$0", false, 0},
+        ValueTableRow{"x0", false, 0}, ValueTableRow{"-0", false, 0}, ValueTableRow{"0x2", true, 2},
+        ValueTableRow{"$2", true, 2}, ValueTableRow{"+2", true, 2}, ValueTableRow{"002", true, 2},
+        ValueTableRow{"yes", true, 0}, ValueTableRow{"no", true, 0}, ValueTableRow{"true", true, 0},
+        ValueTableRow{"false", true, 0}, ValueTableRow{"on", true, 0},
+        ValueTableRow{"off", true, 0}, ValueTableRow{"0x", true, 0}, ValueTableRow{"$", true, 0},
+        ValueTableRow{"-", true, 0}));
 
 TEST(TIniFileTest, LongValuesAreCutTo2047Characters) {
     MemoryIni ini;

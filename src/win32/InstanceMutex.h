@@ -1,0 +1,26 @@
+#pragma once
+// The named mutex that lets one instance run per session.
+
+#include "WindowsApi.h"
+
+namespace kippwerk {
+
+class InstanceMutex {
+public:
+    // Created with initial ownership; a failed creation counts as a first instance.
+    explicit InstanceMutex(const wchar_t* name);
+    // Closed only as the program ends, so that a new start still finds it
+    // while this instance shuts down.
+    ~InstanceMutex();
+    InstanceMutex(const InstanceMutex&) = delete;
+    InstanceMutex& operator=(const InstanceMutex&) = delete;
+
+    bool AlreadyExisted() const { return AlreadyExisted_; }
+    void Release();
+
+private:
+    HANDLE Handle_;
+    bool AlreadyExisted_;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,52 @@
+#include "KeyboardLayouts.h"
+
+#include "WindowsApi.h"
+
+#include "Utf.h"
+
+namespace kippwerk {
+
+namespace {
+
+HKL ToHkl(LayoutHandle layout) { return reinterpret_cast<HKL>(layout); }
+LayoutHandle FromHkl(HKL layout) { return reinterpret_cast<LayoutHandle>(layout); }
+
+}  // namespace
+
+std::uint32_t KeyboardLayouts::MapVirtualKey(std::uint32_t virtualKey) {
+    return MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+}
+
+std::uint32_t KeyboardLayouts::MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) {
+    return MapVirtualKeyExW(virtualKey, MAPVK_VK_TO_VSC, ToHkl(layout));
+}
+
+std::string KeyboardLayouts::GetKeyNameText(std::uint32_t value) {
+    wchar_t name[256] = {};
+    const int length = GetKeyNameTextW(static_cast<LONG>(value), name, 256);
+    return Utf8(std::wstring_view(name, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
+LayoutHandle KeyboardLayouts::GetKeyboardLayout() { return FromHkl(::GetKeyboardLayout(0)); }
+
+void KeyboardLayouts::ActivateKeyboardLayout(LayoutHandle layout) {
+    ::ActivateKeyboardLayout(ToHkl(layout), 0);
+}
+
+LayoutHandle KeyboardLayouts::LoadKeyboardLayout(const std::string& id, std::uint32_t flags) {
+    return FromHkl(LoadKeyboardLayoutW(Utf16(id).c_str(), flags));
+}
+
+void KeyboardLayouts::UnloadKeyboardLayout(LayoutHandle layout) {
+    ::UnloadKeyboardLayout(ToHkl(layout));
+}
+
+std::vector<LayoutHandle> KeyboardLayouts::GetKeyboardLayoutList(int maxCount) {
+    std::vector<HKL> list(static_cast<std::size_t>(maxCount > 0 ? maxCount : 0));
+    const int count = ::GetKeyboardLayoutList(maxCount, list.data());
+    std::vector<LayoutHandle> result;
+    for (int i = 0; i < count; ++i) result.push_back(FromHkl(list[static_cast<std::size_t>(i)]));
+    return result;
+}
+
+}  // namespace kippwerk

@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard-layout functions behind the hotkey text.
+
+#include "HotKeyText.h"
+
+namespace kippwerk {
+
+class KeyboardLayouts : public IKeyboardLayouts {
+public:
+    std::uint32_t MapVirtualKey(std::uint32_t virtualKey) override;
+    std::uint32_t MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) override;
+    std::string GetKeyNameText(std::uint32_t value) override;
+    LayoutHandle GetKeyboardLayout() override;
+    void ActivateKeyboardLayout(LayoutHandle layout) override;
+    LayoutHandle LoadKeyboardLayout(const std::string& id, std::uint32_t flags) override;
+    void UnloadKeyboardLayout(LayoutHandle layout) override;
+    std::vector<LayoutHandle> GetKeyboardLayoutList(int maxCount) override;
+};
+
+// Startup when made, Finish when gone: the unit's steps around the whole program.
+class HotKeyTextUnit {
+public:
+    explicit HotKeyTextUnit(THotKeyText& text) : Text_(text) { Text_.Startup(); }
+    ~HotKeyTextUnit() { Text_.Finish(); }
+    HotKeyTextUnit(const HotKeyTextUnit&) = delete;
+    HotKeyTextUnit& operator=(const HotKeyTextUnit&) = delete;
+
+private:
+    THotKeyText& Text_;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,101 @@
+// The program entry: the command-line flip, the single-instance guard, the
+// hidden main window with its tray icon and hotkey, and the message loop.
+
+#include "WindowsApi.h"
+
+#include <exception>
+
+#include "Application.h"
+#include "CommandLine.h"
+#include "HotKeyWindow.h"
+#include "InstanceMutex.h"
+#include "KeyboardLayouts.h"
+#include "KippForm.h"
+#include "MainWindow.h"
+#include "MessageLoop.h"
+#include "ModulePath.h"
+#include "ProfileStore.h"
+#include "RunKeyStore.h"
+#include "Settings.h"
+#include "TopMost.h"
+#include "TrayIcon.h"
+#include "TrayMenu.h"
+#include "Utf.h"
+#include "WindowSystem.h"
+
+namespace kippwerk {
+namespace {
+
+std::unique_ptr<IProfileStore> OpenSettings(const std::string& title) {
+    return std::make_unique<ProfileStore>(SettingsPath(title));
+}
+
+// The command-line flip runs before the main window exists: it reads the
+// "Sound" setting from the file by itself.
+bool SoundSetting() {
+    TIniFile iniFile(OpenSettings(kApplicationTitle));
+    return LoadSettings(iniFile).SoundEnabled;
+}
+
+int Run(HINSTANCE instance) {
+    MessageLoop loop;
+    TApplication application(loop);
+    WindowSystem windows;
+
+    const auto argument1 = CommandLineArgument(Utf8(GetCommandLineW()), 1);
+    const auto startSwitch = ParseStartSwitch(argument1);
+    if (startSwitch != StartSwitch::None) {
+        ToggleTopMost(windows, SoundSetting());
+        if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
+    }
+
+    InstanceMutex mutex(L"KippwerkMutex");
+    if (mutex.AlreadyExisted()) application.Terminate();
+
+    application.Title = kApplicationTitle;
+    application.ShowMainForm = false;
+
+    HotKeyComponent hotKeys;
+    TrayIcon trayIcon(instance, application.Title);
+    RunKeyStore autostart;
+    TKippF form(KippFormPlatform{
+        .Application = application,
+        .HotKeyManager1 = hotKeys.Manager,
+        .CoolTrayIcon1 = trayIcon,
+        .Windows = windows,
+        .Autostart = autostart,
+        .OpenSettings = OpenSettings,
+        .AutostartCommand = [] { return QuotedCommand(Utf8(ExecutablePath())); },
+    });
+    TrayMenu menu(form.PopupMenu1);
+    trayIcon.PopupMenu = &menu;
+    trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
+    MainWindow mainWindow(application.Title, form, application);
+
+    form.FormCreate();
+    application.Run();
+    mutex.Release();
+    form.FormDestroy();
+    return 0;
+}
+
+void ShowError(const char* what) {
+    MessageBoxW(nullptr, Utf16(what).c_str(), Utf16(kApplicationTitle).c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+}  // namespace kippwerk
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    using namespace kippwerk;
+    KeyboardLayouts layouts;
+    THotKeyText hotKeyText(layouts);
+    HotKeyTextUnit hotKeyTextUnit(hotKeyText);
+    try {
+        return Run(instance);
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,48 @@
+#include "RunKeyStore.h"
+
+#include "WindowsApi.h"
+
+#include "Utf.h"
+
+namespace kippwerk {
+
+namespace {
+
+constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class RunKey : public IAutostartKey {
+public:
+    explicit RunKey(HKEY key) : Key_(key) {}
+    ~RunKey() override { RegCloseKey(Key_); }
+    RunKey(const RunKey&) = delete;
+    RunKey& operator=(const RunKey&) = delete;
+
+    bool SetValue(const std::string& name, const std::string& data) override {
+        const std::wstring text = Utf16(data);
+        // REG_SZ with its terminating NUL counted.
+        const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+        return RegSetValueExW(Key_, Utf16(name).c_str(), 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(text.c_str()),
+                              size) == ERROR_SUCCESS;
+    }
+
+    void DeleteValue(const std::string& name) override {
+        RegDeleteValueW(Key_, Utf16(name).c_str());
+    }
+
+private:
+    HKEY Key_;
+};
+
+}  // namespace
+
+std::unique_ptr<IAutostartKey> RunKeyStore::Open(bool allUsers) {
+    HKEY key = nullptr;
+    const LSTATUS status =
+        RegCreateKeyExW(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kRunKey, 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<RunKey>(key);
+}
+
+}  // namespace kippwerk

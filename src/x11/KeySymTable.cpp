@@ -1,0 +1,138 @@
+#include "KeySymTable.h"
+
+#define XK_MISCELLANY
+#define XK_LATIN1
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
+
+#include <QString>
+#include <array>
+
+namespace kippwerk {
+namespace {
+
+struct KeyEntry {
+    std::uint32_t VirtualKey;
+    KeySym Sym;
+    const char* UsName;
+};
+
+// Keys whose keysym is not simply their ASCII character.
+constexpr std::array kKeys{
+    KeyEntry{0x08, XK_BackSpace, "Backspace"},
+    KeyEntry{0x09, XK_Tab, "Tab"},
+    KeyEntry{0x0C, XK_KP_Begin, "Num 5"},
+    KeyEntry{0x0D, XK_Return, "Enter"},
+    KeyEntry{0x10, XK_Shift_L, "Shift"},
+    KeyEntry{0x11, XK_Control_L, "Ctrl"},
+    KeyEntry{0x12, XK_Alt_L, "Alt"},
+    KeyEntry{0x13, XK_Pause, "Pause"},
+    KeyEntry{0x14, XK_Caps_Lock, "Caps Lock"},
+    KeyEntry{0x1B, XK_Escape, "Esc"},
+    KeyEntry{0x20, XK_space, "Space"},
+    KeyEntry{0x21, XK_Prior, "Page Up"},
+    KeyEntry{0x22, XK_Next, "Page Down"},
+    KeyEntry{0x23, XK_End, "End"},
+    KeyEntry{0x24, XK_Home, "Home"},
+    KeyEntry{0x25, XK_Left, "Left"},
+    KeyEntry{0x26, XK_Up, "Up"},
+    KeyEntry{0x27, XK_Right, "Right"},
+    KeyEntry{0x28, XK_Down, "Down"},
+    KeyEntry{0x2C, XK_Print, "Sys Req"},
+    KeyEntry{0x2D, XK_Insert, "Insert"},
+    KeyEntry{0x2E, XK_Delete, "Delete"},
+    KeyEntry{0x5B, XK_Super_L, "Left Windows"},
+    KeyEntry{0x5C, XK_Super_R, "Right Windows"},
+    KeyEntry{0x5D, XK_Menu, "Application"},
+    KeyEntry{0x6A, XK_KP_Multiply, "Num *"},
+    KeyEntry{0x6B, XK_KP_Add, "Num +"},
+    KeyEntry{0x6D, XK_KP_Subtract, "Num -"},
+    KeyEntry{0x6E, XK_KP_Decimal, "Num Del"},
+    KeyEntry{0x6F, XK_KP_Divide, "Num /"},
+    KeyEntry{0x90, XK_Num_Lock, "Num Lock"},
+    KeyEntry{0x91, XK_Scroll_Lock, "Scroll Lock"},
+    KeyEntry{0xA0, XK_Shift_L, "Shift"},
+    KeyEntry{0xA1, XK_Shift_R, "Right Shift"},
+    KeyEntry{0xA2, XK_Control_L, "Ctrl"},
+    KeyEntry{0xA3, XK_Control_R, "Ctrl"},
+    KeyEntry{0xA4, XK_Alt_L, "Alt"},
+    KeyEntry{0xA5, XK_Alt_R, "Alt"},
+    // Windows has no names of its own for these; the caller's table has them.
+    KeyEntry{0xA6, XF86XK_Back, ""},
+    KeyEntry{0xA7, XF86XK_Forward, ""},
+    KeyEntry{0xA8, XF86XK_Refresh, ""},
+    KeyEntry{0xA9, XF86XK_Stop, ""},
+    KeyEntry{0xAA, XF86XK_Search, ""},
+    KeyEntry{0xAB, XF86XK_Favorites, ""},
+    KeyEntry{0xAC, XF86XK_HomePage, ""},
+    KeyEntry{0xAD, XF86XK_AudioMute, ""},
+    KeyEntry{0xAE, XF86XK_AudioLowerVolume, ""},
+    KeyEntry{0xAF, XF86XK_AudioRaiseVolume, ""},
+    KeyEntry{0xB0, XF86XK_AudioNext, ""},
+    KeyEntry{0xB1, XF86XK_AudioPrev, ""},
+    KeyEntry{0xB2, XF86XK_AudioStop, ""},
+    KeyEntry{0xB3, XF86XK_AudioPlay, ""},
+    KeyEntry{0xB4, XF86XK_Mail, ""},
+    KeyEntry{0xB5, XF86XK_AudioMedia, ""},
+    KeyEntry{0xB6, XF86XK_MyComputer, ""},
+    KeyEntry{0xB7, XF86XK_Calculator, ""},
+    KeyEntry{0xBA, XK_semicolon, ";"},
+    KeyEntry{0xBB, XK_equal, "="},
+    KeyEntry{0xBC, XK_comma, ","},
+    KeyEntry{0xBD, XK_minus, "-"},
+    KeyEntry{0xBE, XK_period, "."},
+    KeyEntry{0xBF, XK_slash, "/"},
+    KeyEntry{0xC0, XK_grave, "`"},
+    KeyEntry{0xDB, XK_bracketleft, "["},
+    KeyEntry{0xDC, XK_backslash, "\\"},
+    KeyEntry{0xDD, XK_bracketright, "]"},
+    KeyEntry{0xDE, XK_apostrophe, "'"},
+};
+
+constexpr std::uint32_t kF1 = 0x70, kF24 = 0x87, kNumpad0 = 0x60, kNumpad9 = 0x69;
+
+const KeyEntry* FindVirtualKey(std::uint32_t virtualKey) {
+    for (const auto& entry : kKeys)
+        if (entry.VirtualKey == virtualKey) return &entry;
+    return nullptr;
+}
+
+// The Unicode character that a keysym types, or 0.
+char32_t CharacterOf(KeySym keysym) {
+    if ((keysym >= 0x21 && keysym <= 0x7E) || (keysym >= 0xA1 && keysym <= 0xFF)) return keysym;
+    if ((keysym & 0xFF000000) == 0x01000000) return keysym & 0x00FFFFFF;
+    return 0;
+}
+
+}  // namespace
+
+KeySym KeySymOfVirtualKey(std::uint32_t virtualKey) {
+    if ((virtualKey >= '0' && virtualKey <= '9')) return virtualKey;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + XK_a;
+    if (virtualKey >= kF1 && virtualKey <= kF24) return XK_F1 + (virtualKey - kF1);
+    if (virtualKey >= kNumpad0 && virtualKey <= kNumpad9) return XK_KP_0 + (virtualKey - kNumpad0);
+    const KeyEntry* entry = FindVirtualKey(virtualKey);
+    return entry ? entry->Sym : kNoKeySym;
+}
+
+std::string UsKeyName(std::uint32_t virtualKey) {
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
+        return std::string(1, static_cast<char>(virtualKey));
+    if (virtualKey >= kF1 && virtualKey <= kF24) return "F" + std::to_string(virtualKey - kF1 + 1);
+    if (virtualKey >= kNumpad0 && virtualKey <= kNumpad9)
+        return "Num " + std::to_string(virtualKey - kNumpad0);
+    const KeyEntry* entry = FindVirtualKey(virtualKey);
+    return entry ? entry->UsName : "";
+}
+
+std::string KeySymName(KeySym keysym) {
+    if (char32_t character = CharacterOf(keysym); character != 0)
+        return QString::fromUcs4(&character, 1).toUpper().toStdString();
+    if (keysym >= XK_F1 && keysym <= XK_F24) return UsKeyName(kF1 + (keysym - XK_F1));
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return UsKeyName(kNumpad0 + (keysym - XK_KP_0));
+    for (const auto& entry : kKeys)
+        if (entry.Sym == keysym) return entry.UsName;
+    return "";
+}
+
+}  // namespace kippwerk

@@ -1,0 +1,105 @@
+// The program entry: the one-shot flip of a start switch, the single-instance
+// lock, the main window and the event loop.
+
+#include <QApplication>
+#include <QSessionManager>
+#include <string>
+
+#include "Application.h"
+#include "CommandLine.h"
+#include "DesktopEntry.h"
+#include "HotKeyManager.h"
+#include "HotKeyText.h"
+#include "IniFileStore.h"
+#include "InstanceLock.h"
+#include "KippForm.h"
+#include "QtMessageLoop.h"
+#include "Settings.h"
+#include "SignalNotifier.h"
+#include "SoundPlayer.h"
+#include "TopMost.h"
+#include "TrayIcon.h"
+#include "XConnection.h"
+#include "XHotKeyPlatform.h"
+#include "XKeyboardLayouts.h"
+#include "XWindowSystem.h"
+#include "XdgAutostart.h"
+#include "XdgPaths.h"
+
+namespace kippwerk {
+namespace {
+
+std::unique_ptr<IProfileStore> OpenSettings(const std::string& title) {
+    return std::make_unique<IniFileStore>(ConfigHome() / (title + ".ini"));
+}
+
+// The switch's flip sounds only when the settings file lets it.
+bool SoundSetting() {
+    TIniFile iniFile(OpenSettings(kApplicationTitle));
+    return LoadSettings(iniFile).SoundEnabled;
+}
+
+int Run(int argc, char* argv[]) {
+    // Taken before Qt removes its own options from the arguments.
+    const std::string argument1 = argc > 1 ? argv[1] : "";
+
+    QApplication qtApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("kippwerk"));
+
+    XConnection x;
+    if (!x.Valid()) return 1;
+    XKeyboardLayouts layouts(x);
+    THotKeyText hotKeyText(layouts);
+    hotKeyText.Startup();
+
+    SoundPlayer sound(x);
+    XWindowSystem windows(x, sound);
+    QtMessageLoop loop;
+    TApplication application(loop);
+
+    const StartSwitch startSwitch = ParseStartSwitch(argument1);
+    if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting());
+    if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
+
+    InstanceLock instanceLock(RuntimeDir());
+    if (instanceLock.AlreadyRunning()) application.Terminate();
+
+    application.Title = kApplicationTitle;
+    application.ShowMainForm = false;
+
+    XHotKeyPlatform hotKeys(x);
+    THotKeyManager hotKeyManager(hotKeys);
+    hotKeys.OnMessage = [&hotKeyManager](TMessage& message) {
+        hotKeyManager.WindowProcedure(message);
+    };
+    TrayIcon tray;
+    XdgAutostartStore autostart;
+    TKippF form(KippFormPlatform{application, hotKeyManager, tray, windows, autostart, OpenSettings,
+                                 [] { return DesktopEntryExec(ExecutablePath()); }});
+    tray.Attach(form);
+    form.FormCreate();
+
+    x.StartEvents([&hotKeys](const xcb_generic_event_t& event) { hotKeys.HandleEvent(event); });
+    // The end of the session, and a request to end, close as the exit item does.
+    const auto close = [&] {
+        if (!application.TerminateRequested()) form.Close();
+    };
+    SignalNotifier signalNotifier(close);
+    QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest,
+                     [&form](QSessionManager&) { form.FormQueryEndSession(); });
+    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
+
+    application.Run();
+    instanceLock.Release();
+    form.FormDestroy();
+    hotKeyText.Finish();
+    return 0;
+}
+
+}  // namespace
+}  // namespace kippwerk
+
+int main(int argc, char* argv[]) {
+    return kippwerk::Run(argc, argv);
+}

@@ -1,0 +1,86 @@
+#include "TrayIcon.h"
+
+#include <QActionGroup>
+#include <QLoggingCategory>
+
+#include "Application.h"
+
+namespace kippwerk {
+namespace {
+
+// The menu as drawn, for whoever watches (QT_LOGGING_RULES="kippwerk.menu.info=true").
+Q_LOGGING_CATEGORY(lcMenu, "kippwerk.menu", QtWarningMsg)
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/kippwerk-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon() : Icon_(ProgramIcon()) {
+    Icon_.setToolTip(QString::fromUtf8(kApplicationTitle));
+    // Qt opens the context menu on the right button's press; nothing is
+    // connected to the left button, so left clicks do nothing.
+    Icon_.setContextMenu(&Menu_);
+}
+
+void TrayIcon::SetHint(const std::string& hint) {
+    Icon_.setToolTip(QString::fromStdString(hint));
+}
+
+void TrayIcon::Attach(TKippF& form) {
+    auto* radioGroup = new QActionGroup(&Menu_);
+    radioGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const TMenuItem& item : form.PopupMenu1.Items()) {
+        if (item.IsSeparator()) {
+            Menu_.addSeparator();
+            continue;
+        }
+        QAction* action = Menu_.addAction(QString::fromStdString(item.Caption));
+        // Items with a check mark in the menu data, and the radio items, can carry one.
+        action->setCheckable(item.RadioItem || item.Checked);
+        action->setChecked(item.Checked);
+        if (item.RadioItem) radioGroup->addAction(action);
+        const MenuItemId id = item.Id;
+        QObject::connect(action, &QAction::triggered, &Menu_,
+                         [this, &form, id] { Click(form, id); });
+        Actions_[id] = action;
+    }
+    form.PopupMenu1.OnCheckChanged = [this](MenuItemId id, bool checked) {
+        if (auto it = Actions_.find(id); it != Actions_.end()) it->second->setChecked(checked);
+    };
+    QObject::connect(&Menu_, &QMenu::aboutToShow, &Menu_,
+                     [this, &form] { LogMenu(form.PopupMenu1); });
+    Icon_.show();
+}
+
+void TrayIcon::Click(TKippF& form, MenuItemId item) {
+    form.MenuClick(item);
+    // Qt has already flipped a checkable action by itself; the menu data decides.
+    ShowCheckMarks(form.PopupMenu1);
+}
+
+void TrayIcon::ShowCheckMarks(const TPopupMenu& menu) {
+    for (const TMenuItem& item : menu.Items())
+        if (auto it = Actions_.find(item.Id); it != Actions_.end())
+            it->second->setChecked(item.Checked);
+}
+
+void TrayIcon::LogMenu(const TPopupMenu& menu) const {
+    for (const TMenuItem& item : menu.Items()) {
+        if (item.IsSeparator()) {
+            qCInfo(lcMenu, "menu: ---");
+            continue;
+        }
+        const QAction* action = Actions_.at(item.Id);
+        const char* mark = !action->isCheckable() ? "   "
+                           : item.RadioItem       ? (action->isChecked() ? "(*)" : "( )")
+                                                  : (action->isChecked() ? "[x]" : "[ ]");
+        qCInfo(lcMenu, "menu: %s %s", mark, item.Caption.c_str());
+    }
+}
+
+}  // namespace kippwerk

@@ -1,0 +1,52 @@
+#pragma once
+// The program's own connection to the X server, with its EWMH atoms, and the
+// delivery of its events from the Qt event loop.
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace kippwerk {
+
+class XConnection {
+  public:
+    // Connects to $DISPLAY; Valid() tells whether that worked.
+    XConnection();
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    bool Valid() const { return Valid_; }
+    xcb_connection_t* Get() const { return Connection_; }
+    xcb_ewmh_connection_t* Ewmh() { return &Ewmh_; }
+    int ScreenNumber() const { return ScreenNumber_; }
+    xcb_window_t Root() const { return Root_; }
+
+    // Every event of the connection goes here once the Qt loop runs; the
+    // connection is watched by its socket, so nothing wakes while idle.
+    void StartEvents(std::function<void(const xcb_generic_event_t&)> handler);
+
+  private:
+    void Dispatch(bool readSocket);
+
+    xcb_connection_t* Connection_ = nullptr;
+    xcb_ewmh_connection_t Ewmh_{};
+    int ScreenNumber_ = 0;
+    xcb_window_t Root_ = 0;
+    bool Valid_ = false;
+    std::function<void(const xcb_generic_event_t&)> Handler_;
+    std::unique_ptr<QSocketNotifier> Notifier_;
+};
+
+// A reply or event that xcb allocated, freed with free().
+struct XcbFree {
+    void operator()(void* p) const;
+};
+template <typename T>
+using XcbPtr = std::unique_ptr<T, XcbFree>;
+
+}  // namespace kippwerk

@@ -1,0 +1,70 @@
+#pragma once
+// Hotkeys on X: a checked grab of the key on the root window for every state
+// of the lock modifiers; a press of a grabbed key becomes a hotkey message.
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "AtomTable.h"
+#include "HotKeyManager.h"
+#include "XConnection.h"
+#include "XModifiers.h"
+
+namespace kippwerk {
+
+class XHotKeyPlatform : public IHotKeyPlatform {
+  public:
+    explicit XHotKeyPlatform(XConnection& x);
+    ~XHotKeyPlatform() override;
+    XHotKeyPlatform(const XHotKeyPlatform&) = delete;
+    XHotKeyPlatform& operator=(const XHotKeyPlatform&) = delete;
+
+    std::uint16_t AddAtom(const std::string& name) override { return Atoms_.Add(name); }
+    void DeleteAtom(std::uint16_t atom) override { Atoms_.Delete(atom); }
+    bool RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
+                        std::uint16_t virtualKey) override;
+    bool UnregisterHotKey(std::uint16_t id) override;
+    std::intptr_t DefaultHandling(const TMessage&) override { return 0; }
+
+    // Where hotkey messages go: the manager's window procedure.
+    std::function<void(TMessage&)> OnMessage;
+
+    // Key and keyboard-mapping events of the connection.
+    void HandleEvent(const xcb_generic_event_t& event);
+
+  private:
+    struct Registration {
+        std::uint16_t Id;
+        std::uint16_t Modifiers;
+        std::uint16_t VirtualKey;
+        std::uint16_t Mask = 0;
+        std::vector<xcb_keycode_t> Keycodes;
+    };
+
+    void ResolveKeys(Registration& registration) const;
+    bool Grab(const Registration& registration);
+    void Ungrab(const Registration& registration);
+    std::vector<std::uint16_t> LockStates() const;
+    std::uint16_t RelevantMask() const;
+    void KeyPressed(xcb_keycode_t keycode, std::uint16_t state, xcb_timestamp_t time);
+    void KeyReleased(xcb_keycode_t keycode, xcb_timestamp_t time);
+    void MappingChanged();
+    void EnableXkb();
+
+    XConnection& X_;
+    AtomTable Atoms_;
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> Symbols_;
+    ModifierMasks Masks_;
+    std::vector<Registration> Registrations_;
+    // A held key repeats; only its first press counts, until it is released.
+    std::set<xcb_keycode_t> Held_;
+    xcb_keycode_t LastReleasedKey_ = 0;
+    xcb_timestamp_t LastReleaseTime_ = 0;
+    std::uint8_t XkbEventBase_ = 0;
+};
+
+}  // namespace kippwerk

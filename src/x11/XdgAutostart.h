@@ -1,0 +1,32 @@
+#pragma once
+// Autostart through desktop entries in the XDG autostart directories: the
+// user's in $XDG_CONFIG_HOME/autostart, everybody's in the first directory of
+// $XDG_CONFIG_DIRS.
+
+#include <filesystem>
+
+#include "Autostart.h"
+
+namespace kippwerk {
+
+class XdgAutostartStore : public IAutostartStore {
+  public:
+    // Null when the directory cannot be created or written.
+    std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+};
+
+// One autostart directory: a value is the file <name>.desktop.
+class XdgAutostartKey : public IAutostartKey {
+  public:
+    explicit XdgAutostartKey(std::filesystem::path directory) : Directory_(std::move(directory)) {}
+    // `data` is the entry's Exec value.
+    bool SetValue(const std::string& name, const std::string& data) override;
+    void DeleteValue(const std::string& name) override;
+
+  private:
+    std::filesystem::path EntryPath(const std::string& name) const;
+
+    std::filesystem::path Directory_;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,23 @@
+#pragma once
+// Where the program keeps its files, by the XDG base directory rules.
+
+#include <filesystem>
+#include <string>
+
+namespace kippwerk {
+
+// $XDG_CONFIG_HOME, or ~/.config.
+std::filesystem::path ConfigHome();
+
+// The first directory of $XDG_CONFIG_DIRS, or /etc/xdg.
+std::filesystem::path FirstConfigDir();
+
+// $XDG_RUNTIME_DIR; where it is unset, /tmp/kippwerk-<uid>, created 0700 and
+// accepted only when it is a real directory of this user that nobody else may
+// enter. Empty when no such directory can be had.
+std::filesystem::path RuntimeDir();
+
+// The running executable, as /proc/self/exe names it.
+std::string ExecutablePath();
+
+}  // namespace kippwerk

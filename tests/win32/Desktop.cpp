@@ -1,0 +1,209 @@
+#include "Desktop.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace e2e {
+
+void Check(bool condition, const std::string& what) {
+    if (!condition) throw Failure(what);
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        Pump();
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+namespace {
+
+INPUT Key(WORD virtualKey, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void Send(std::vector<INPUT> inputs) {
+    const UINT sent =
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Check(sent == inputs.size(), "SendInput refused the input");
+}
+
+// Lets the programs take in the keys; a key held by a person lasts a moment.
+void Settle(DWORD ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+void MouseClick(POINT at, DWORD down, DWORD up) {
+    SetCursorPos(at.x, at.y);
+    Settle(50);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down;
+    INPUT release = input;
+    release.mi.dwFlags = up;
+    Send({input, release});
+}
+
+struct WindowSearch {
+    DWORD ProcessId;
+    const wchar_t* ClassName;
+    HWND Found;
+};
+
+BOOL CALLBACK Match(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t className[256] = {};
+    GetClassNameW(window, className, 256);
+    if ((search->ProcessId == 0 || processId == search->ProcessId) &&
+        lstrcmpW(className, search->ClassName) == 0) {
+        search->Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisibleWindowOfClass(const wchar_t* className) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+NOTIFYICONDATAW IconData(HWND owner, UINT id) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = owner;
+    data.uID = id;
+    return data;
+}
+
+}  // namespace
+
+void TapKey(WORD virtualKey) {
+    Send({Key(virtualKey, false)});
+    Settle(30);
+    Send({Key(virtualKey, true)});
+    Settle(30);
+}
+
+void PressHotKey() {
+    Send({Key(VK_CONTROL, false), Key(VK_MENU, false), Key('T', false)});
+    Settle(60);
+    Send({Key('T', true), Key(VK_MENU, true), Key(VK_CONTROL, true)});
+    Settle(60);
+}
+
+void HoldHotKey(int repeats) {
+    Send({Key(VK_CONTROL, false), Key(VK_MENU, false), Key('T', false)});
+    for (int i = 0; i < repeats; ++i) {
+        Settle(35);  // about the rate of a keyboard's repeat
+        Send({Key('T', false)});
+    }
+    Settle(60);
+    Send({Key('T', true), Key(VK_MENU, true), Key(VK_CONTROL, true)});
+    Settle(60);
+}
+
+HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
+    WindowSearch search{processId, className, nullptr};
+    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+POINT TrayIconPoint() {
+    // Wine's taskbar puts the notification icons at its right end, the first one last.
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    Check(tray && IsWindowVisible(tray), "no taskbar on the desktop");
+    RECT rect{};
+    GetWindowRect(tray, &rect);
+    const int slot = GetSystemMetrics(SM_CXSMICON) + 4;
+    return POINT{rect.right - slot / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool MenuOpen() { return VisibleWindowOfClass(L"#32768") != nullptr; }
+
+void OpenTrayMenu() {
+    Check(!MenuOpen(), "a menu is already open");
+    MouseClick(TrayIconPoint(), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    Check(WaitFor(MenuOpen, 10000), "the tray menu did not open on a right click");
+}
+
+void ChooseMenuItem(int index) {
+    Check(MenuOpen(), "no menu is open");
+    for (int i = 0; i <= index; ++i) TapKey(VK_DOWN);
+    TapKey(VK_RETURN);
+    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu stayed open");
+}
+
+std::wstring TrayToolTip() {
+    // The shell keeps the icon's tooltip text in a tooltip control of its
+    // taskbar; the control is asked in the shell's own memory.
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    DWORD shell = 0;
+    GetWindowThreadProcessId(tray, &shell);
+    HWND tip = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == shell && GetWindow(w, GW_OWNER) == tray) tip = w;
+    }
+    Check(tip != nullptr, "the shell has no tooltip for the icon");
+
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
+    Check(process != nullptr, "the shell's memory cannot be reached");
+    constexpr SIZE_T kTextOffset = 1024;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
+    WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
+    DWORD_PTR found = 0;
+    SendMessageTimeoutW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote),
+                        SMTO_ABORTIFHUNG, 5000, &found);
+    wchar_t text[256] = {};
+    ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t),
+                      nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    Check(found != 0, "the shell's tooltip holds no tool");
+    return text;
+}
+
+bool ShellHasIcon(HWND owner, UINT id) {
+    auto data = IconData(owner, id);  // no flags: asks without changing anything
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void ShellForgetIcon(HWND owner, UINT id) {
+    auto data = IconData(owner, id);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+void BroadcastTaskbarCreated() {
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
+}  // namespace e2e

@@ -1,0 +1,52 @@
+#pragma once
+// What the driver does on the desktop as a person would: waiting while its
+// own window stays responsive, keys and mouse clicks through SendInput, the
+// tray icon and its menu, and what the shell holds of the icon.
+
+#include <windows.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace e2e {
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void Check(bool condition, const std::string& what);
+
+// Polls the condition, handling the driver's own messages meanwhile; false on timeout.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 15000);
+// Handles whatever messages are waiting.
+void Pump();
+
+// Ctrl+Alt+T pressed and released.
+void PressHotKey();
+// Ctrl+Alt+T held down: T repeats as a keyboard does, then everything is released.
+void HoldHotKey(int repeats);
+void TapKey(WORD virtualKey);
+
+// A top-level window of the process with that class, or null.
+HWND FindProcessWindow(DWORD processId, const wchar_t* className);
+
+// Where the shell shows the (single) notification-area icon.
+POINT TrayIconPoint();
+// A right click on the icon; the menu is open when this returns.
+void OpenTrayMenu();
+// Picks the n-th item (separators not counted) of the open menu with arrow keys and Enter.
+void ChooseMenuItem(int index);
+bool MenuOpen();
+
+// The tooltip text that the shell holds for the icon.
+std::wstring TrayToolTip();
+
+// Asks the shell whether it holds the icon of that window and id.
+bool ShellHasIcon(HWND owner, UINT id);
+// Makes the shell forget the icon, as a restarted taskbar would have.
+void ShellForgetIcon(HWND owner, UINT id);
+// The announcement of a new taskbar to every top-level window.
+void BroadcastTaskbarCreated();
+
+}  // namespace e2e

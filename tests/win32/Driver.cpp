@@ -1,0 +1,47 @@
+// KippwerkDriver <Kippwerk.exe> <work directory> <case>...
+// Runs the named cases (all but "read-only-file" when none is named) and
+// prints one PASS or FAIL line each; the exit code is the number of failures.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Desktop.h"
+#include "DriverCases.h"
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fputs("usage: KippwerkDriver <Kippwerk.exe> <work directory> [case...]\n", stderr);
+        return 2;
+    }
+    const e2e::Setting setting{argv[1], argv[2]};
+    std::vector<std::string> wanted;
+    for (int i = 3; i < argc; ++i) {
+        std::wstring name = argv[i];
+        wanted.emplace_back(name.begin(), name.end());
+    }
+
+    int failures = 0;
+    int run = 0;
+    for (const auto& testCase : e2e::Cases()) {
+        const bool named = std::find(wanted.begin(), wanted.end(), testCase.Name) != wanted.end();
+        if (wanted.empty() ? testCase.Name == "read-only-file" : !named) continue;
+        ++run;
+        try {
+            testCase.Run(setting);
+            std::printf("PASS %s\n", testCase.Name.c_str());
+        } catch (const std::exception& error) {
+            std::printf("FAIL %s: %s\n", testCase.Name.c_str(), error.what());
+            ++failures;
+        }
+        std::fflush(stdout);
+    }
+    if (run == 0) {
+        std::fputs("no such case\n", stderr);
+        return 2;
+    }
+    return failures;
+}

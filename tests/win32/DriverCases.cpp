@@ -1,0 +1,398 @@
+#include "DriverCases.h"
+
+#include <windows.h>
+
+#include "Desktop.h"
+#include "Files.h"
+#include "KippwerkProcess.h"
+#include "TargetWindow.h"
+
+namespace e2e {
+
+namespace {
+
+// The menu's items without its separators, top to bottom.
+enum MenuItem { Aktiv, Sound, KeinAutostart, AutostartBenutzer, AutostartAlle, Beenden };
+
+const std::string kExampleFile = "[General]\r\nSound=1\r\nAktiv=1\r\nAutostart=0\r\n";
+
+struct Place {
+    std::wstring Exe;
+    std::wstring Ini;
+};
+
+// A fresh directory with a copy of the program, and no Run values anywhere.
+Place Prepare(const Setting& setting, const std::string& name) {
+    const std::wstring dir = setting.WorkDir + L"\\" + std::wstring(name.begin(), name.end());
+    CreateDirectoryW(setting.WorkDir.c_str(), nullptr);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    Place place{dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+    SetFileAttributesW(place.Ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(place.Ini.c_str());
+    Check(CopyFileW(setting.SourceExe.c_str(), place.Exe.c_str(), FALSE) != FALSE,
+          "Kippwerk.exe could not be copied");
+    DeleteRunValues();
+    return place;
+}
+
+void Choose(MenuItem item) {
+    OpenTrayMenu();
+    ChooseMenuItem(item);
+}
+
+// Opening and closing the menu: once it was open, every hotkey message sent
+// before it has been handled, because the program takes its messages in order.
+void Sync() {
+    OpenTrayMenu();
+    TapKey(VK_ESCAPE);
+    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu did not close on Escape");
+}
+
+void ExpectExit(KippwerkProcess& program, const std::string& how) {
+    const auto code = program.WaitExit();
+    Check(code.has_value(), "Kippwerk did not end after " + how);
+    Check(*code == 0, "Kippwerk ended with exit code " + std::to_string(*code) + " after " + how);
+}
+
+void ExitThroughMenu(KippwerkProcess& program) {
+    Choose(Beenden);
+    ExpectExit(program, "\"Kippwerk beenden\"");
+}
+
+void ExpectFlips(const TargetWindow& target, int flips, bool topMost) {
+    Check(WaitFor([&] { return target.Flips() >= flips; }, 10000),
+          "expected " + std::to_string(flips) + " flips, saw " + std::to_string(target.Flips()));
+    Check(target.TopMost() == topMost,
+          topMost ? "the window is not topmost" : "the window is still topmost");
+}
+
+void ExpectFlipCount(const TargetWindow& target, int flips) {
+    Check(target.Flips() == flips, "expected exactly " + std::to_string(flips) + " flips, saw " +
+                                       std::to_string(target.Flips()));
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string result;
+    for (const wchar_t c : text) result += c < 128 ? static_cast<char>(c) : '?';
+    return result;
+}
+
+void ExpectToolTip(const std::wstring& expected) {
+    const auto shown = TrayToolTip();
+    Check(shown == expected,
+          "the tooltip is \"" + Narrow(shown) + "\", not \"" + Narrow(expected) + "\"");
+}
+
+std::string FileText(const Place& place) {
+    const auto text = ReadFileBytes(place.Ini);
+    Check(text.has_value(), "Kippwerk.ini was not written");
+    return *text;
+}
+
+void ExpectSettings(const Place& place, const std::string& sound, const std::string& aktiv,
+                    const std::string& autostart) {
+    auto values = IniValues(FileText(place));
+    const std::string got = values["General/Sound"] + "," + values["General/Aktiv"] + "," +
+                            values["General/Autostart"];
+    Check(got == sound + "," + aktiv + "," + autostart,
+          "Sound,Aktiv,Autostart are " + got + ", not " + sound + "," + aktiv + "," + autostart);
+}
+
+void ExpectRunValues(const Place& place, int mode) {
+    for (const bool allUsers : {false, true}) {
+        const auto value = ReadRunValue(allUsers);
+        const std::string hive = allUsers ? "HKLM" : "HKCU";
+        const bool wanted = mode == (allUsers ? 2 : 1);
+        if (!wanted) {
+            Check(!value, "a Run value is left in " + hive + " in mode " + std::to_string(mode));
+            continue;
+        }
+        Check(value.has_value(), "no Run value in " + hive + " in mode " + std::to_string(mode));
+        const std::wstring quoted = L"\"" + place.Exe + L"\"";
+        Check(value->Type == REG_SZ, "the Run value in " + hive + " is not REG_SZ");
+        Check(value->Text == quoted,
+              "the Run value in " + hive + " is " + Narrow(value->Text) + ", not " + Narrow(quoted));
+        Check(value->Bytes == (quoted.size() + 1) * sizeof(wchar_t),
+              "the Run value in " + hive + " is not stored with its NUL");
+    }
+}
+
+void HotKeyFlips(const Setting& setting) {
+    const auto place = Prepare(setting, "hotkey");
+    TargetWindow target;
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ExpectToolTip(L"Kippwerk - Aktiv");
+
+    target.ToForeground();
+    PressHotKey();
+    ExpectFlips(target, 1, true);
+    PressHotKey();
+    ExpectFlips(target, 2, false);
+    Sync();
+    ExpectFlipCount(target, 2);
+
+    ExitThroughMenu(program);
+    Check(FileText(place) == kExampleFile, "Kippwerk.ini is not the example file");
+}
+
+void HoldFlipsOnce(const Setting& setting) {
+    const auto place = Prepare(setting, "hold");
+    TargetWindow target;
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+
+    target.ToForeground();
+    HoldHotKey(25);
+    ExpectFlips(target, 1, true);
+    Sync();
+    ExpectFlipCount(target, 1);
+
+    target.ToForeground();  // a new press after the release flips again
+    PressHotKey();
+    ExpectFlips(target, 2, false);
+    Sync();
+    ExpectFlipCount(target, 2);
+    ExitThroughMenu(program);
+}
+
+void AktivOffAndOn(const Setting& setting) {
+    const auto place = Prepare(setting, "aktiv");
+    TargetWindow target;
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+
+    Choose(Aktiv);
+    ExpectToolTip(L"Kippwerk - Inaktiv");
+    target.ToForeground();
+    PressHotKey();
+    PressHotKey();
+    Sync();
+    ExpectFlipCount(target, 0);
+
+    Choose(Aktiv);
+    ExpectToolTip(L"Kippwerk - Aktiv");
+    target.ToForeground();
+    PressHotKey();
+    ExpectFlips(target, 1, true);
+    Sync();
+    ExpectFlipCount(target, 1);
+    ExitThroughMenu(program);
+    ExpectSettings(place, "1", "1", "0");
+}
+
+void StoredValues(const Setting& setting) {
+    struct Row {
+        const char *Sound, *Aktiv, *Autostart;  // as stored; null for a missing key
+        const char *WantSound, *WantAktiv, *WantAutostart;
+    };
+    const Row rows[] = {
+        {"false", "0x0", "258", "1", "0", "0"}, {"0", "$0", "002", "0", "0", "2"},
+        {"", "x0", "0x2", "1", "0", "2"},       {"yes", "-0", "$2", "1", "0", "2"},
+        {"no", "1", "+2", "1", "1", "2"},       {"true", "2", "3", "1", "1", "0"},
+        {"on", "off", "-1", "1", "1", "0"},     {"0x", "$", "-", "1", "1", "0"},
+        {" 0", nullptr, "1", "0", "1", "1"},    {nullptr, "0", nullptr, "1", "0", "0"},
+    };
+    const auto place = Prepare(setting, "values");
+    for (const auto& row : rows) {
+        std::string text = "[Other]\r\nKeep=this\r\n[General]\r\n";
+        if (row.Sound) text += std::string("Sound=") + row.Sound + "\r\n";
+        if (row.Aktiv) text += std::string("Aktiv=") + row.Aktiv + "\r\n";
+        if (row.Autostart) text += std::string("Autostart=") + row.Autostart + "\r\n";
+        text += "Extra=1\r\n";
+        WriteFileBytes(place.Ini, text);
+        DeleteRunValues();
+
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExitThroughMenu(program);
+        ExpectSettings(place, row.WantSound, row.WantAktiv, row.WantAutostart);
+        auto values = IniValues(FileText(place));
+        Check(values["Other/Keep"] == "this" && values["General/Extra"] == "1",
+              "other keys of the file were lost");
+        ExpectRunValues(place, std::stoi(row.WantAutostart));
+    }
+}
+
+void ReadOnlyFile(const Setting& setting) {
+    const auto place = Prepare(setting, "readonly");
+    const std::string text = "[General]\r\nSound=0\r\nAktiv=1\r\nAutostart=0\r\n";
+    WriteFileBytes(place.Ini, text);
+    SetFileAttributesW(place.Ini.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    Choose(Sound);
+    Choose(Aktiv);
+    ExitThroughMenu(program);
+    const auto after = ReadFileBytes(place.Ini);
+    SetFileAttributesW(place.Ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Check(after == text, "the read-only Kippwerk.ini was changed");
+}
+
+void AutostartItems(const Setting& setting) {
+    const auto place = Prepare(setting, "autostart");
+    // A value left behind in the machine's hive goes at the start in mode 0.
+    WriteRunValue(true, L"\"C:\\old\\Kippwerk.exe\"");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ExpectRunValues(place, 0);
+
+    Choose(AutostartBenutzer);
+    ExpectRunValues(place, 1);
+    Choose(AutostartAlle);
+    ExpectRunValues(place, 2);
+    Choose(AutostartAlle);  // again: the value is written anew
+    ExpectRunValues(place, 2);
+    Choose(AutostartBenutzer);
+    ExpectRunValues(place, 1);
+    Choose(KeinAutostart);
+    ExpectRunValues(place, 0);
+    Choose(AutostartAlle);
+    ExitThroughMenu(program);
+    ExpectSettings(place, "1", "1", "2");
+    ExpectRunValues(place, 2);
+}
+
+void KippSet(const Setting& setting) {
+    const auto place = Prepare(setting, "kippset");
+    TargetWindow target;
+    target.ToForeground();
+    KippwerkProcess program(place.Exe, L"/KippSet");
+    program.WaitReady();
+    ExpectFlips(target, 1, true);
+
+    target.ToForeground();
+    PressHotKey();
+    ExpectFlips(target, 2, false);
+    Sync();
+    ExpectFlipCount(target, 2);
+    Check(program.Running(), "Kippwerk ended after /KippSet");
+    ExitThroughMenu(program);
+}
+
+void KippSetAndTerminate(const Setting& setting) {
+    const auto place = Prepare(setting, "kippsetandterminate");
+    TargetWindow target;
+    target.ToForeground();
+    KippwerkProcess program(place.Exe, L"/KippSetAndTerminate");
+    ExpectExit(program, "/KippSetAndTerminate");
+    ExpectFlips(target, 1, true);
+    ExpectFlipCount(target, 1);
+    Check(!FileExists(place.Ini), "/KippSetAndTerminate wrote Kippwerk.ini");
+}
+
+void SecondInstance(const Setting& setting) {
+    const auto place = Prepare(setting, "second");
+    TargetWindow target;
+    KippwerkProcess first(place.Exe);
+    first.WaitReady();
+
+    KippwerkProcess second(place.Exe);
+    ExpectExit(second, "a second start");
+    target.ToForeground();
+    KippwerkProcess third(place.Exe, L"/KippSet");  // a one-shot flip, then the same end
+    ExpectExit(third, "a second start with /KippSet");
+    ExpectFlips(target, 1, true);
+
+    Check(first.Running() && first.MainWindow(), "the first instance did not keep running");
+    Check(!FileExists(place.Ini), "a second start wrote Kippwerk.ini");
+    target.ToForeground();
+    PressHotKey();  // the first instance still holds the hotkey
+    ExpectFlips(target, 2, false);
+    ExitThroughMenu(first);
+}
+
+void QueryEndSession(const Setting& setting) {
+    const auto place = Prepare(setting, "queryendsession");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    Choose(Sound);
+    DWORD_PTR reply = 0;
+    Check(SendMessageTimeoutW(program.MainWindow(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 15000,
+                              &reply) != 0,
+          "WM_QUERYENDSESSION got no reply");
+    Check(reply == 1, "WM_QUERYENDSESSION was answered " + std::to_string(reply));
+    ExpectExit(program, "WM_QUERYENDSESSION");
+    ExpectSettings(place, "0", "1", "0");
+}
+
+void CloseByTaskkill(const Setting& setting) {
+    const auto place = Prepare(setting, "close");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    Choose(Aktiv);
+
+    // taskkill without /F sends WM_CLOSE to the program's top-level windows.
+    std::wstring command = L"taskkill.exe /PID " + std::to_wstring(program.Id());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION taskkill{};
+    Check(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, &taskkill) != FALSE,
+          "taskkill could not be started");
+    WaitForSingleObject(taskkill.hProcess, 15000);
+    CloseHandle(taskkill.hThread);
+    CloseHandle(taskkill.hProcess);
+    ExpectExit(program, "WM_CLOSE from taskkill");
+    ExpectSettings(place, "1", "0", "0");
+}
+
+void TaskbarCreated(const Setting& setting) {
+    const auto place = Prepare(setting, "taskbarcreated");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    Choose(Aktiv);
+    const HWND icon = program.TrayWindow();
+    Check(ShellHasIcon(icon, kTrayIconId), "the shell does not hold Kippwerk's icon");
+
+    ShellForgetIcon(icon, kTrayIconId);
+    Check(!ShellHasIcon(icon, kTrayIconId), "the shell still holds the icon");
+    BroadcastTaskbarCreated();
+    Check(WaitFor([&] { return ShellHasIcon(icon, kTrayIconId); }, 10000),
+          "the icon did not come back on \"TaskbarCreated\"");
+    ExpectToolTip(L"Kippwerk - Inaktiv");
+    ExitThroughMenu(program);
+    ExpectSettings(place, "1", "0", "0");
+}
+
+void HotKeyTaken(const Setting& setting) {
+    const auto place = Prepare(setting, "hotkeytaken");
+    TargetWindow target;
+    Check(target.HoldCtrlAltT(), "Ctrl+Alt+T is already taken before the test");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+
+    target.ToForeground();
+    PressHotKey();
+    Check(WaitFor([&] { return target.HotKeys() == 1; }, 10000),
+          "the other program lost Ctrl+Alt+T");
+    Choose(Sound);
+    ExpectFlipCount(target, 0);
+    Check(program.Running(), "Kippwerk ended when its hotkey was taken");
+    ExitThroughMenu(program);
+    ExpectSettings(place, "0", "1", "0");
+}
+
+}  // namespace
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"hotkey-flips-and-restores", HotKeyFlips},
+        {"held-hotkey-flips-once", HoldFlipsOnce},
+        {"aktiv-off-and-on", AktivOffAndOn},
+        {"stored-values-read-and-written", StoredValues},
+        {"autostart-items", AutostartItems},
+        {"kippset", KippSet},
+        {"kippsetandterminate", KippSetAndTerminate},
+        {"second-instance", SecondInstance},
+        {"queryendsession", QueryEndSession},
+        {"wm-close-from-taskkill", CloseByTaskkill},
+        {"taskbarcreated", TaskbarCreated},
+        {"hotkey-taken-by-another-program", HotKeyTaken},
+        {"read-only-file", ReadOnlyFile},
+    };
+    return cases;
+}
+
+}  // namespace e2e

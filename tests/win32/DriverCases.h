@@ -1,0 +1,23 @@
+#pragma once
+// The end-to-end cases: each starts Kippwerk from its own directory and acts
+// on it as a user, the shell or another program would.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Setting {
+    std::wstring SourceExe;  // the Kippwerk.exe under test
+    std::wstring WorkDir;    // each case gets a directory below it
+};
+
+struct Case {
+    std::string Name;
+    std::function<void(const Setting&)> Run;
+};
+
+const std::vector<Case>& Cases();
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+#include "KippwerkProcess.h"
+
+#include "Desktop.h"
+
+namespace e2e {
+
+KippwerkProcess::KippwerkProcess(const std::wstring& exe, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    Check(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &Info_) != FALSE,
+          "Kippwerk.exe could not be started");
+    CloseHandle(Info_.hThread);
+}
+
+KippwerkProcess::~KippwerkProcess() {
+    if (Running()) {
+        TerminateProcess(Info_.hProcess, 99);
+        WaitForSingleObject(Info_.hProcess, 10000);
+    }
+    CloseHandle(Info_.hProcess);
+}
+
+bool KippwerkProcess::Running() const {
+    return WaitForSingleObject(Info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void KippwerkProcess::WaitReady() {
+    Check(WaitFor([this] { return MainWindow() != nullptr || !Running(); }, 20000) && Running(),
+          "Kippwerk's main window did not appear");
+    DWORD_PTR reply = 0;
+    Check(SendMessageTimeoutW(MainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &reply) != 0,
+          "Kippwerk's main window does not answer");
+    Check(TrayWindow() != nullptr, "Kippwerk's tray icon window is missing");
+}
+
+std::optional<DWORD> KippwerkProcess::WaitExit(DWORD timeoutMs) {
+    if (!WaitFor([this] { return !Running(); }, timeoutMs)) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(Info_.hProcess, &code);
+    return code;
+}
+
+HWND KippwerkProcess::MainWindow() const {
+    return FindProcessWindow(Info_.dwProcessId, L"KippwerkMainWindow");
+}
+
+HWND KippwerkProcess::TrayWindow() const {
+    return FindProcessWindow(Info_.dwProcessId, L"KippwerkTrayIcon");
+}
+
+}  // namespace e2e

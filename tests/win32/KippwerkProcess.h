@@ -1,0 +1,37 @@
+#pragma once
+// One run of Kippwerk.exe, started as the user would start it.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+class KippwerkProcess {
+public:
+    // Starts the program with the arguments after its path.
+    KippwerkProcess(const std::wstring& exe, const std::wstring& arguments = L"");
+    // A run that is still going at the end of a case is ended by force.
+    ~KippwerkProcess();
+    KippwerkProcess(const KippwerkProcess&) = delete;
+    KippwerkProcess& operator=(const KippwerkProcess&) = delete;
+
+    DWORD Id() const { return Info_.dwProcessId; }
+    bool Running() const;
+    // Waits until the main window answers from the message loop.
+    void WaitReady();
+    // The exit code, once the process ended within the time.
+    std::optional<DWORD> WaitExit(DWORD timeoutMs = 15000);
+
+    HWND MainWindow() const;
+    HWND TrayWindow() const;
+
+private:
+    PROCESS_INFORMATION Info_{};
+};
+
+// Kippwerk's icon id with the shell.
+inline constexpr UINT kTrayIconId = 1;
+
+}  // namespace e2e

@@ -9,7 +9,7 @@ packages=(
   # Windows cross build and Wine
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64 wine64
   # Linux program
-  qt6-base-dev x11proto-dev libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-xkb-dev libxcb-xtest0-dev
+  qt6-base-dev x11proto-dev libxkbcommon-dev libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-xkb-dev libxcb-xtest0-dev
   libcanberra-dev libasound2-dev sound-theme-freedesktop
   # virtual desktop for the demo and the end-to-end tests
   xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils

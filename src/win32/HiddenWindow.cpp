@@ -28,8 +28,8 @@ HiddenWindow::HiddenWindow(const wchar_t* className, const wchar_t* title, HWND 
                            DWORD exStyle) {
     RegisterClassOnce(className, &HiddenWindow::Procedure);
     // No WS_VISIBLE: the window is never shown.
-    Handle_ = CreateWindowExW(exStyle, className, title, WS_OVERLAPPED, 0, 0, 0, 0, parent,
-                              nullptr, GetModuleHandleW(nullptr), this);
+    Handle_ = CreateWindowExW(exStyle, className, title, WS_OVERLAPPED, 0, 0, 0, 0, parent, nullptr,
+                              GetModuleHandleW(nullptr), this);
     if (!Handle_)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                 "CreateWindowExW");
@@ -40,8 +40,7 @@ HiddenWindow::~HiddenWindow() {
     DestroyWindow(Handle_);
 }
 
-LRESULT CALLBACK HiddenWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT CALLBACK HiddenWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA,

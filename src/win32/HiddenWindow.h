@@ -10,7 +10,7 @@
 namespace kippwerk {
 
 class HiddenWindow {
-public:
+  public:
     // A reply, or nothing for the default handling.
     using Handler = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
 
@@ -25,7 +25,7 @@ public:
     // Set after construction; messages sent while it is empty get the default handling.
     Handler OnMessage;
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND Handle_ = nullptr;

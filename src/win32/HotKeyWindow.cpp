@@ -18,13 +18,17 @@ HotKeyWindow::HotKeyWindow() : Window_(L"KippwerkHotKeyWindow", L"", HWND_MESSAG
     };
 }
 
-void HotKeyWindow::Bind(THotKeyManager* manager) { Manager_ = manager; }
+void HotKeyWindow::Bind(THotKeyManager* manager) {
+    Manager_ = manager;
+}
 
 std::uint16_t HotKeyWindow::AddAtom(const std::string& name) {
     return GlobalAddAtomW(Utf16(name).c_str());
 }
 
-void HotKeyWindow::DeleteAtom(std::uint16_t atom) { GlobalDeleteAtom(atom); }
+void HotKeyWindow::DeleteAtom(std::uint16_t atom) {
+    GlobalDeleteAtom(atom);
+}
 
 bool HotKeyWindow::RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
                                   std::uint16_t virtualKey) {

@@ -13,7 +13,7 @@
 namespace kippwerk {
 
 class HotKeyWindow : public IHotKeyPlatform {
-public:
+  public:
     HotKeyWindow();
 
     // Every message of the window goes to this manager (none while null).
@@ -26,7 +26,7 @@ public:
     bool UnregisterHotKey(std::uint16_t id) override;
     std::intptr_t DefaultHandling(const TMessage& message) override;
 
-private:
+  private:
     std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam);
     bool SwallowRepeat(WPARAM id, LPARAM lParam);
     void ForgetReleasedKeys();
@@ -39,7 +39,7 @@ private:
 
 // The manager with its window, in the order that keeps the window alive longer.
 class HotKeyComponent {
-public:
+  public:
     HotKeyComponent() { Window.Bind(&Manager); }
     ~HotKeyComponent() { Window.Bind(nullptr); }
     HotKeyComponent(const HotKeyComponent&) = delete;

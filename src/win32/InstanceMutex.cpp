@@ -11,6 +11,8 @@ InstanceMutex::~InstanceMutex() {
 }
 
 // A second instance does not own the mutex; its release fails unnoticed.
-void InstanceMutex::Release() { ReleaseMutex(Handle_); }
+void InstanceMutex::Release() {
+    ReleaseMutex(Handle_);
+}
 
 }  // namespace kippwerk

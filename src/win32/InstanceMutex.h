@@ -6,7 +6,7 @@
 namespace kippwerk {
 
 class InstanceMutex {
-public:
+  public:
     // Created with initial ownership; a failed creation counts as a first instance.
     explicit InstanceMutex(const wchar_t* name);
     // Closed only as the program ends, so that a new start still finds it
@@ -18,7 +18,7 @@ public:
     bool AlreadyExisted() const { return AlreadyExisted_; }
     void Release();
 
-private:
+  private:
     HANDLE Handle_;
     bool AlreadyExisted_;
 };

@@ -8,8 +8,12 @@ namespace kippwerk {
 
 namespace {
 
-HKL ToHkl(LayoutHandle layout) { return reinterpret_cast<HKL>(layout); }
-LayoutHandle FromHkl(HKL layout) { return reinterpret_cast<LayoutHandle>(layout); }
+HKL ToHkl(LayoutHandle layout) {
+    return reinterpret_cast<HKL>(layout);
+}
+LayoutHandle FromHkl(HKL layout) {
+    return reinterpret_cast<LayoutHandle>(layout);
+}
 
 }  // namespace
 
@@ -27,7 +31,9 @@ std::string KeyboardLayouts::GetKeyNameText(std::uint32_t value) {
     return Utf8(std::wstring_view(name, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-LayoutHandle KeyboardLayouts::GetKeyboardLayout() { return FromHkl(::GetKeyboardLayout(0)); }
+LayoutHandle KeyboardLayouts::GetKeyboardLayout() {
+    return FromHkl(::GetKeyboardLayout(0));
+}
 
 void KeyboardLayouts::ActivateKeyboardLayout(LayoutHandle layout) {
     ::ActivateKeyboardLayout(ToHkl(layout), 0);

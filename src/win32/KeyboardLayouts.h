@@ -6,7 +6,7 @@
 namespace kippwerk {
 
 class KeyboardLayouts : public IKeyboardLayouts {
-public:
+  public:
     std::uint32_t MapVirtualKey(std::uint32_t virtualKey) override;
     std::uint32_t MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) override;
     std::string GetKeyNameText(std::uint32_t value) override;
@@ -19,13 +19,13 @@ public:
 
 // Startup when made, Finish when gone: the unit's steps around the whole program.
 class HotKeyTextUnit {
-public:
+  public:
     explicit HotKeyTextUnit(THotKeyText& text) : Text_(text) { Text_.Startup(); }
     ~HotKeyTextUnit() { Text_.Finish(); }
     HotKeyTextUnit(const HotKeyTextUnit&) = delete;
     HotKeyTextUnit& operator=(const HotKeyTextUnit&) = delete;
 
-private:
+  private:
     THotKeyText& Text_;
 };
 

@@ -8,12 +8,12 @@
 namespace kippwerk {
 
 class MainWindow {
-public:
+  public:
     MainWindow(const std::string& title, TKippF& form, TApplication& application);
 
     HWND Handle() const { return Window_.Handle(); }
 
-private:
+  private:
     std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam);
 
     HiddenWindow Window_;

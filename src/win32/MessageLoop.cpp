@@ -4,7 +4,9 @@
 
 namespace kippwerk {
 
-void MessageLoop::PostQuit() { PostQuitMessage(0); }
+void MessageLoop::PostQuit() {
+    PostQuitMessage(0);
+}
 
 void MessageLoop::Run() {
     MSG message;

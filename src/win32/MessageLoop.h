@@ -6,7 +6,7 @@
 namespace kippwerk {
 
 class MessageLoop : public IMessageLoop {
-public:
+  public:
     // Posted to the thread's queue, so a request made before Run is kept.
     void PostQuit() override;
     void Run() override;

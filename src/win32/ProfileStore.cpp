@@ -15,9 +15,8 @@ constexpr DWORD kValueBufferLength = 2048;
 
 std::string ProfileStore::ReadString(std::string_view section, std::string_view key) {
     std::wstring value(kValueBufferLength, L'\0');
-    const DWORD length =
-        GetPrivateProfileStringW(Utf16(section).c_str(), Utf16(key).c_str(), L"", value.data(),
-                                 kValueBufferLength, Path_.c_str());
+    const DWORD length = GetPrivateProfileStringW(Utf16(section).c_str(), Utf16(key).c_str(), L"",
+                                                  value.data(), kValueBufferLength, Path_.c_str());
     value.resize(length);
     return Utf8(value);
 }
@@ -28,9 +27,13 @@ bool ProfileStore::WriteString(std::string_view section, std::string_view key,
                                       Utf16(value).c_str(), Path_.c_str()) != 0;
 }
 
-void ProfileStore::Flush() { WritePrivateProfileStringW(nullptr, nullptr, nullptr, Path_.c_str()); }
+void ProfileStore::Flush() {
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, Path_.c_str());
+}
 
-std::string ProfileStore::FileName() const { return Utf8(Path_); }
+std::string ProfileStore::FileName() const {
+    return Utf8(Path_);
+}
 
 std::wstring SettingsPath(const std::string& title) {
     return DirectoryOf(ExecutablePath()) + Utf16(title) + L".ini";

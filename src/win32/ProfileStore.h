@@ -8,7 +8,7 @@
 namespace kippwerk {
 
 class ProfileStore : public IProfileStore {
-public:
+  public:
     explicit ProfileStore(std::wstring path) : Path_(std::move(path)) {}
 
     std::string ReadString(std::string_view section, std::string_view key) override;
@@ -17,7 +17,7 @@ public:
     void Flush() override;
     std::string FileName() const override;
 
-private:
+  private:
     std::wstring Path_;
 };
 

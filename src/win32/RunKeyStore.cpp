@@ -11,7 +11,7 @@ namespace {
 constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class RunKey : public IAutostartKey {
-public:
+  public:
     explicit RunKey(HKEY key) : Key_(key) {}
     ~RunKey() override { RegCloseKey(Key_); }
     RunKey(const RunKey&) = delete;
@@ -22,15 +22,14 @@ public:
         // REG_SZ with its terminating NUL counted.
         const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
         return RegSetValueExW(Key_, Utf16(name).c_str(), 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(text.c_str()),
-                              size) == ERROR_SUCCESS;
+                              reinterpret_cast<const BYTE*>(text.c_str()), size) == ERROR_SUCCESS;
     }
 
     void DeleteValue(const std::string& name) override {
         RegDeleteValueW(Key_, Utf16(name).c_str());
     }
 
-private:
+  private:
     HKEY Key_;
 };
 

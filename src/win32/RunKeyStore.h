@@ -6,7 +6,7 @@
 namespace kippwerk {
 
 class RunKeyStore : public IAutostartStore {
-public:
+  public:
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
 };
 

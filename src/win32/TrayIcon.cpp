@@ -70,8 +70,11 @@ void TrayIcon::Add() {
 
 std::optional<LRESULT> TrayIcon::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCallbackMessage) {
-        // The menu opens as the right button goes down; other clicks do nothing.
-        if (LOWORD(lParam) == WM_RBUTTONDOWN) Popup();
+        // The menu opens as the right button goes down, also for the second
+        // press of a quick pair, which the shell reports as a double click.
+        // Left clicks do nothing.
+        const UINT mouse = LOWORD(lParam);
+        if (mouse == WM_RBUTTONDOWN || mouse == WM_RBUTTONDBLCLK) Popup();
         return 0;
     }
     if (message == TaskbarCreated_) {

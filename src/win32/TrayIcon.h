@@ -17,7 +17,7 @@
 namespace kippwerk {
 
 class TrayIcon : public ITrayIcon {
-public:
+  public:
     // Shows the icon at once with the hint as its tooltip.
     TrayIcon(HINSTANCE instance, const std::string& hint);
     // Removes the icon.
@@ -35,7 +35,7 @@ public:
     // A chosen menu item.
     std::function<void(MenuItemId)> OnMenuClick;
 
-private:
+  private:
     std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam);
     NOTIFYICONDATAW Data(UINT flags) const;
     void Add();

@@ -14,7 +14,9 @@ constexpr UINT kFirstItem = static_cast<UINT>(MenuItemId::Aktiv1);
 constexpr UINT kLastItem = static_cast<UINT>(MenuItemId::Kippwerkbeenden1);
 
 // Command 0 means "nothing chosen", so the ids start at 1.
-UINT CommandOf(MenuItemId id) { return static_cast<UINT>(id) + 1; }
+UINT CommandOf(MenuItemId id) {
+    return static_cast<UINT>(id) + 1;
+}
 
 }  // namespace
 

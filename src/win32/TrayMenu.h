@@ -13,7 +13,7 @@
 namespace kippwerk {
 
 class TrayMenu {
-public:
+  public:
     // Hooks the menu's check-mark changes until destroyed.
     explicit TrayMenu(TPopupMenu& items);
     ~TrayMenu();
@@ -27,7 +27,7 @@ public:
     // The item of a WM_COMMAND from this menu.
     static std::optional<MenuItemId> ItemOfCommand(UINT command);
 
-private:
+  private:
     void ShowCheck(MenuItemId id, bool checked);
 
     TPopupMenu& Items_;

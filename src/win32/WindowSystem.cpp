@@ -6,7 +6,9 @@ namespace kippwerk {
 
 namespace {
 
-HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+HWND ToHwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
 
 // None of the named sound types: the platform picks the sound for it.
 constexpr UINT kConfirmationSound = 100;

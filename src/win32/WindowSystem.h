@@ -6,7 +6,7 @@
 namespace kippwerk {
 
 class WindowSystem : public IWindowSystem {
-public:
+  public:
     WindowHandle GetForegroundWindow() override;
     bool IsTopMost(WindowHandle window) override;
     bool SetTopMost(WindowHandle window, bool topMost) override;

@@ -5,8 +5,12 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <QString>
 #include <array>
+#include <string_view>
+#include <utility>
 
 namespace kippwerk {
 namespace {
@@ -97,13 +101,6 @@ const KeyEntry* FindVirtualKey(std::uint32_t virtualKey) {
     return nullptr;
 }
 
-// The Unicode character that a keysym types, or 0.
-char32_t CharacterOf(KeySym keysym) {
-    if ((keysym >= 0x21 && keysym <= 0x7E) || (keysym >= 0xA1 && keysym <= 0xFF)) return keysym;
-    if ((keysym & 0xFF000000) == 0x01000000) return keysym & 0x00FFFFFF;
-    return 0;
-}
-
 }  // namespace
 
 KeySym KeySymOfVirtualKey(std::uint32_t virtualKey) {
@@ -125,9 +122,27 @@ std::string UsKeyName(std::uint32_t virtualKey) {
     return entry ? entry->UsName : "";
 }
 
+std::uint8_t UsKeyPosition(std::uint32_t virtualKey) {
+    // The keyboard's rows, left to right, each with the keycode of its first key.
+    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> rows{{
+        {"1234567890", 10},
+        {"QWERTYUIOP", 24},
+        {"ASDFGHJKL", 38},
+        {"ZXCVBNM", 52},
+    }};
+    for (const auto& [keys, first] : rows)
+        if (auto at = keys.find(static_cast<char>(virtualKey));
+            virtualKey < 0x80 && at != std::string_view::npos)
+            return static_cast<std::uint8_t>(first + at);
+    return 0;
+}
+
 std::string KeySymName(KeySym keysym) {
-    if (char32_t character = CharacterOf(keysym); character != 0)
-        return QString::fromUcs4(&character, 1).toUpper().toStdString();
+    // The character it types, where that is one that can be seen.
+    if (const char32_t character = xkb_keysym_to_utf32(keysym); character > U' ') {
+        const QString text = QString::fromUcs4(&character, 1);
+        if (text.at(0).isPrint()) return text.toUpper().toStdString();
+    }
     if (keysym >= XK_F1 && keysym <= XK_F24) return UsKeyName(kF1 + (keysym - XK_F1));
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return UsKeyName(kNumpad0 + (keysym - XK_KP_0));
     for (const auto& entry : kKeys)

@@ -101,5 +101,10 @@ int Run(int argc, char* argv[]) {
 }  // namespace kippwerk
 
 int main(int argc, char* argv[]) {
-    return kippwerk::Run(argc, argv);
+    // An error that escapes the start-up ends the program with code 1.
+    try {
+        return kippwerk::Run(argc, argv);
+    } catch (...) {
+        return 1;
+    }
 }

@@ -46,12 +46,16 @@ void XHotKeyPlatform::ResolveKeys(Registration& registration) const {
     if (registration.Modifiers & MOD_WIN) registration.Mask |= Masks_.Super;
     registration.Keycodes.clear();
     const KeySym sym = KeySymOfVirtualKey(registration.VirtualKey);
-    if (sym == kNoKeySym) return;
-    XcbPtr<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(Symbols_.get(), sym));
+    XcbPtr<xcb_keycode_t> keycodes(
+        sym == kNoKeySym ? nullptr : xcb_key_symbols_get_keycode(Symbols_.get(), sym));
     for (const xcb_keycode_t* k = keycodes.get(); k && *k != XCB_NO_SYMBOL; ++k)
         if (std::find(registration.Keycodes.begin(), registration.Keycodes.end(), *k) ==
             registration.Keycodes.end())
             registration.Keycodes.push_back(*k);
+    if (registration.Keycodes.empty()) {
+        if (const auto position = UsKeyPosition(registration.VirtualKey); position != 0)
+            registration.Keycodes.push_back(position);
+    }
 }
 
 std::vector<std::uint16_t> XHotKeyPlatform::LockStates() const {

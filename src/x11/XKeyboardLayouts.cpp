@@ -11,9 +11,10 @@ XKeyboardLayouts::XKeyboardLayouts(XConnection& x)
 
 std::uint32_t XKeyboardLayouts::MapVirtualKey(std::uint32_t virtualKey) {
     const KeySym sym = KeySymOfVirtualKey(virtualKey);
-    if (sym == kNoKeySym) return 0;
-    XcbPtr<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(Symbols_.get(), sym));
-    return keycodes && *keycodes != XCB_NO_SYMBOL ? *keycodes : 0;
+    XcbPtr<xcb_keycode_t> keycodes(
+        sym == kNoKeySym ? nullptr : xcb_key_symbols_get_keycode(Symbols_.get(), sym));
+    if (keycodes && *keycodes != XCB_NO_SYMBOL) return *keycodes;
+    return UsKeyPosition(virtualKey);
 }
 
 std::uint32_t XKeyboardLayouts::MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) {

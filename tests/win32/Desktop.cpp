@@ -41,8 +41,7 @@ INPUT Key(WORD virtualKey, bool up) {
 }
 
 void Send(std::vector<INPUT> inputs) {
-    const UINT sent =
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     Check(sent == inputs.size(), "SendInput refused the input");
 }
 
@@ -140,7 +139,15 @@ POINT TrayIconPoint() {
     return POINT{rect.right - slot / 2, (rect.top + rect.bottom) / 2};
 }
 
-bool MenuOpen() { return VisibleWindowOfClass(L"#32768") != nullptr; }
+void LeftClickTrayIcon(bool twice) {
+    const POINT at = TrayIconPoint();
+    MouseClick(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    if (twice) MouseClick(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+
+bool MenuOpen() {
+    return VisibleWindowOfClass(L"#32768") != nullptr;
+}
 
 void OpenTrayMenu() {
     Check(!MenuOpen(), "a menu is already open");
@@ -156,8 +163,8 @@ void ChooseMenuItem(int index) {
 }
 
 std::wstring TrayToolTip() {
-    // The shell keeps the icon's tooltip text in a tooltip control of its
-    // taskbar; the control is asked in the shell's own memory.
+    // Wine's taskbar keeps each icon's tooltip text in a tooltip control of
+    // its own; the control is asked in the shell's own memory.
     HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
     DWORD shell = 0;
     GetWindowThreadProcessId(tray, &shell);
@@ -166,7 +173,12 @@ std::wstring TrayToolTip() {
          w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
-        if (owner == shell && GetWindow(w, GW_OWNER) == tray) tip = w;
+        // The newest comes first: the one made for the latest icon. Those of
+        // icons gone before may linger.
+        if (owner == shell && GetWindow(w, GW_OWNER) == tray) {
+            tip = w;
+            break;
+        }
     }
     Check(tip != nullptr, "the shell has no tooltip for the icon");
 
@@ -181,11 +193,10 @@ std::wstring TrayToolTip() {
     info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
     WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
     DWORD_PTR found = 0;
-    SendMessageTimeoutW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote),
-                        SMTO_ABORTIFHUNG, 5000, &found);
+    SendMessageTimeoutW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                        5000, &found);
     wchar_t text[256] = {};
-    ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t),
-                      nullptr);
+    ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t), nullptr);
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
     Check(found != 0, "the shell's tooltip holds no tool");

@@ -35,6 +35,8 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* className);
 POINT TrayIconPoint();
 // A right click on the icon; the menu is open when this returns.
 void OpenTrayMenu();
+// A left click, or a left double click, on the icon.
+void LeftClickTrayIcon(bool twice);
 // Picks the n-th item (separators not counted) of the open menu with arrow keys and Enter.
 void ChooseMenuItem(int index);
 bool MenuOpen();

@@ -1,6 +1,7 @@
 // KippwerkDriver <Kippwerk.exe> <work directory> <case>...
-// Runs the named cases (all but "read-only-file" when none is named) and
-// prints one PASS or FAIL line each; the exit code is the number of failures.
+// Runs the named cases (when none is named, all that need no set-up of their
+// own) and prints one PASS or FAIL line each; the exit code is the number of
+// failures.
 
 #include <windows.h>
 
@@ -17,7 +18,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: KippwerkDriver <Kippwerk.exe> <work directory> [case...]\n", stderr);
         return 2;
     }
-    const e2e::Setting setting{argv[1], argv[2]};
+    // Below a directory whose name is outside the ANSI code page.
+    const e2e::Setting setting{argv[1], std::wstring(argv[2]) + L"\\Pr\u00FCfung \u03A9"};
     std::vector<std::string> wanted;
     for (int i = 3; i < argc; ++i) {
         std::wstring name = argv[i];
@@ -28,7 +30,7 @@ int wmain(int argc, wchar_t** argv) {
     int run = 0;
     for (const auto& testCase : e2e::Cases()) {
         const bool named = std::find(wanted.begin(), wanted.end(), testCase.Name) != wanted.end();
-        if (wanted.empty() ? testCase.Name == "read-only-file" : !named) continue;
+        if (wanted.empty() ? testCase.OnlyWhenNamed : !named) continue;
         ++run;
         try {
             testCase.Run(setting);

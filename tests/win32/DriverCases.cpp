@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "Desktop.h"
 #include "Files.h"
 #include "KippwerkProcess.h"
@@ -78,7 +80,8 @@ std::string Narrow(const std::wstring& text) {
 }
 
 void ExpectToolTip(const std::wstring& expected) {
-    const auto shown = TrayToolTip();
+    std::wstring shown;
+    WaitFor([&] { return (shown = TrayToolTip()) == expected; }, 10000);
     Check(shown == expected,
           "the tooltip is \"" + Narrow(shown) + "\", not \"" + Narrow(expected) + "\"");
 }
@@ -92,8 +95,8 @@ std::string FileText(const Place& place) {
 void ExpectSettings(const Place& place, const std::string& sound, const std::string& aktiv,
                     const std::string& autostart) {
     auto values = IniValues(FileText(place));
-    const std::string got = values["General/Sound"] + "," + values["General/Aktiv"] + "," +
-                            values["General/Autostart"];
+    const std::string got =
+        values["General/Sound"] + "," + values["General/Aktiv"] + "," + values["General/Autostart"];
     Check(got == sound + "," + aktiv + "," + autostart,
           "Sound,Aktiv,Autostart are " + got + ", not " + sound + "," + aktiv + "," + autostart);
 }
@@ -110,8 +113,8 @@ void ExpectRunValues(const Place& place, int mode) {
         Check(value.has_value(), "no Run value in " + hive + " in mode " + std::to_string(mode));
         const std::wstring quoted = L"\"" + place.Exe + L"\"";
         Check(value->Type == REG_SZ, "the Run value in " + hive + " is not REG_SZ");
-        Check(value->Text == quoted,
-              "the Run value in " + hive + " is " + Narrow(value->Text) + ", not " + Narrow(quoted));
+        Check(value->Text == quoted, "the Run value in " + hive + " is " + Narrow(value->Text) +
+                                         ", not " + Narrow(quoted));
         Check(value->Bytes == (quoted.size() + 1) * sizeof(wchar_t),
               "the Run value in " + hive + " is not stored with its NUL");
     }
@@ -338,6 +341,21 @@ void CloseByTaskkill(const Setting& setting) {
     ExpectSettings(place, "1", "0", "0");
 }
 
+void LeftClicksDoNothing(const Setting& setting) {
+    const auto place = Prepare(setting, "leftclicks");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    // Proving that nothing happens takes a bounded look; a menu opened by a
+    // left click would show within it, or block the right click after it.
+    for (const bool twice : {false, true}) {
+        LeftClickTrayIcon(twice);
+        Check(!WaitFor(MenuOpen, 1500),
+              twice ? "a left double click opened the menu" : "a left click opened the menu");
+    }
+    Sync();
+    ExitThroughMenu(program);
+}
+
 void TaskbarCreated(const Setting& setting) {
     const auto place = Prepare(setting, "taskbarcreated");
     KippwerkProcess program(place.Exe);
@@ -374,10 +392,62 @@ void HotKeyTaken(const Setting& setting) {
     ExpectSettings(place, "0", "1", "0");
 }
 
+// Opens the menu and keeps it open for a screenshot until the marker file
+// "menu-open" that it leaves in the work directory has been deleted.
+void ShowMenu(const Setting& setting) {
+    const auto place = Prepare(setting, "screenshot");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    OpenTrayMenu();
+    const std::wstring marker = setting.WorkDir + L"\\menu-open";
+    WriteFileBytes(marker, "");
+    Check(WaitFor([&] { return !FileExists(marker); }, 60000), "nobody took the screenshot");
+    TapKey(VK_ESCAPE);
+    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu did not close on Escape");
+    ExitThroughMenu(program);
+}
+
+std::wstring VersionString(const std::vector<char>& block, const std::wstring& name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = L"\\StringFileInfo\\040704B0\\" + name;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || length == 0) return {};
+    return static_cast<const wchar_t*>(value);
+}
+
+void VersionBlock(const Setting& setting) {
+    const DWORD size = GetFileVersionInfoSizeW(setting.SourceExe.c_str(), nullptr);
+    Check(size > 0, "Kippwerk.exe has no version block");
+    std::vector<char> block(size);
+    Check(GetFileVersionInfoW(setting.SourceExe.c_str(), 0, size, block.data()) != FALSE,
+          "the version block cannot be read");
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    Check(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
+              fixed->dwFileVersionMS == 0x10000 && fixed->dwFileVersionLS == 0 &&
+              fixed->dwProductVersionMS == 0x10000 && fixed->dwProductVersionLS == 0,
+          "the file or product version is not 1.0.0.0");
+    WORD* translation = nullptr;
+    Check(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                         reinterpret_cast<void**>(&translation), &length) &&
+              length >= 4 && translation[0] == 0x0407 && translation[1] == 1200,
+          "the version block is not German");
+    Check(VersionString(block, L"ProductName") == L"Kippwerk" &&
+              VersionString(block, L"InternalName") == L"Kippwerk" &&
+              VersionString(block, L"OriginalFilename") == L"Kippwerk.exe" &&
+              VersionString(block, L"FileVersion") == L"1.0.0.0",
+          "a name or version text of the version block is wrong");
+    const std::wstring description = VersionString(block, L"FileDescription");
+    Check(description.find(L"zur\u00FCck") != std::wstring::npos,
+          "the description is missing or its umlaut is broken: " + Narrow(description));
+}
+
 }  // namespace
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
+        {"version-block", VersionBlock},
         {"hotkey-flips-and-restores", HotKeyFlips},
         {"held-hotkey-flips-once", HoldFlipsOnce},
         {"aktiv-off-and-on", AktivOffAndOn},
@@ -388,9 +458,11 @@ const std::vector<Case>& Cases() {
         {"second-instance", SecondInstance},
         {"queryendsession", QueryEndSession},
         {"wm-close-from-taskkill", CloseByTaskkill},
+        {"left-clicks-do-nothing", LeftClicksDoNothing},
         {"taskbarcreated", TaskbarCreated},
         {"hotkey-taken-by-another-program", HotKeyTaken},
-        {"read-only-file", ReadOnlyFile},
+        {"read-only-file", ReadOnlyFile, true},
+        {"show-menu", ShowMenu, true},
     };
     return cases;
 }

@@ -16,6 +16,7 @@ struct Setting {
 struct Case {
     std::string Name;
     std::function<void(const Setting&)> Run;
+    bool OnlyWhenNamed = false;  // needs a set-up of its own
 };
 
 const std::vector<Case>& Cases();

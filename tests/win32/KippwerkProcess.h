@@ -9,7 +9,7 @@
 namespace e2e {
 
 class KippwerkProcess {
-public:
+  public:
     // Starts the program with the arguments after its path.
     KippwerkProcess(const std::wstring& exe, const std::wstring& arguments = L"");
     // A run that is still going at the end of a case is ended by force.
@@ -27,7 +27,7 @@ public:
     HWND MainWindow() const;
     HWND TrayWindow() const;
 
-private:
+  private:
     PROCESS_INFORMATION Info_{};
 };
 

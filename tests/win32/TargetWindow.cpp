@@ -17,9 +17,9 @@ TargetWindow::TargetWindow() {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kClass;
     RegisterClassExW(&windowClass);
-    Handle_ = CreateWindowExW(0, kClass, L"Kippwerk test target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              120, 120, 400, 250, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              this);
+    Handle_ =
+        CreateWindowExW(0, kClass, L"Kippwerk test target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120,
+                        120, 400, 250, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     Check(Handle_ != nullptr, "the target window could not be created");
     Pump();
 }
@@ -44,8 +44,7 @@ bool TargetWindow::HoldCtrlAltT() {
     return HotKeyHeld_;
 }
 
-LRESULT CALLBACK TargetWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT CALLBACK TargetWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA,
@@ -54,9 +53,8 @@ LRESULT CALLBACK TargetWindow::Procedure(HWND window, UINT message, WPARAM wPara
     auto* self = reinterpret_cast<TargetWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self && message == WM_WINDOWPOSCHANGING) {
         const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
-        if (!(position->flags & SWP_NOZORDER) &&
-            (position->hwndInsertAfter == HWND_TOPMOST ||
-             position->hwndInsertAfter == HWND_NOTOPMOST))
+        if (!(position->flags & SWP_NOZORDER) && (position->hwndInsertAfter == HWND_TOPMOST ||
+                                                  position->hwndInsertAfter == HWND_NOTOPMOST))
             ++self->Flips_;
     }
     if (self && message == WM_HOTKEY) ++self->HotKeys_;

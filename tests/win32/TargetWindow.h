@@ -7,7 +7,7 @@
 namespace e2e {
 
 class TargetWindow {
-public:
+  public:
     TargetWindow();
     ~TargetWindow();
     TargetWindow(const TargetWindow&) = delete;
@@ -25,7 +25,7 @@ public:
     // Holds Ctrl+Alt+T as another program would; false when it is taken.
     bool HoldCtrlAltT();
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND Handle_ = nullptr;

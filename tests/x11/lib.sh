@@ -52,7 +52,7 @@ ensure_built() {
     mkdir -p "$(dirname "$XHELPER")"
     # shellcheck disable=SC2046
     c++ -std=c++20 -O1 -Wall -Wextra "$X11_TESTS_DIR/xhelper.cpp" -o "$XHELPER" \
-      $(pkg-config --cflags --libs xcb xcb-xkb xcb-keysyms) || return 1
+      $(pkg-config --cflags --libs xcb xcb-xkb xcb-keysyms xcb-xtest) || return 1
   fi
 }
 
@@ -182,8 +182,15 @@ click_icon() {
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
 }
 
+# A click that comes while Qt still tidies up after the last menu may be taken
+# as the one that closed it; a person then clicks again, and so does this.
 open_menu() {
-  click_icon 3 && wait_for 10 menu_open
+  local attempt
+  for attempt in 1 2 3; do
+    click_icon 3 || return 1
+    wait_for 5 menu_open && return 0
+  done
+  return 1
 }
 
 # Chooses the menu's n-th item (separators do not count) with the arrow keys.
@@ -209,9 +216,11 @@ new_user_tree() {
 # and no sound device, so that every sound is the X bell that xhelper hears.
 kippwerk_env() {
   local dir=$1
-  echo env -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER \
+  local runtime="XDG_RUNTIME_DIR=$dir/run"
+  [ -n "${KW_NO_RUNTIME_DIR:-}" ] && runtime="-u XDG_RUNTIME_DIR"
+  echo env -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER $runtime \
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/xdg" \
-    XDG_RUNTIME_DIR="$dir/run" QT_QPA_PLATFORM=xcb DISPLAY="$DISPLAY" \
+    QT_QPA_PLATFORM=xcb DISPLAY="$DISPLAY" \
     QT_LOGGING_RULES="kippwerk.menu.info=true" ALSA_CONFIG_PATH="$dir/no-alsa.conf"
 }
 

@@ -448,6 +448,39 @@ case_second_instance() {
   exit_through_menu
 }
 
+# Without $XDG_RUNTIME_DIR the lock lives in /tmp/kippwerk-<uid>, a directory
+# that must be the user's own and closed to everybody else.
+case_lock_without_runtime_dir() {
+  new_case no-runtime-dir
+  local own=/tmp/kippwerk-$(id -u) made="" dir
+  [ -e "$own" ] || made=yes
+  # Qt makes itself a runtime directory too; those it makes here go again.
+  for dir in "/tmp/runtime-$(id -un)" ${RUN_AS:+"/tmp/runtime-$RUN_AS"}; do
+    [ -e "$dir" ] || TIDY_UP+=("$dir")
+  done
+  KW_NO_RUNTIME_DIR=1 start || return 1
+  local first=$KW_PID
+  check "the lock directory is private" test "$(stat -c '%a %u' "$own")" = "700 $(id -u)" || return 1
+  check "the lock file is in it" test -f "$own/KippwerkMutex" || return 1
+  KW_NO_RUNTIME_DIR=1 start_kippwerk "$CASE"
+  wait_kippwerk_exit 15 || { fail "the second instance did not end"; return 1; }
+  check "the second instance exits with 0" test "$KW_STATUS" -eq 0 || return 1
+  KW_PID=$first
+  exit_through_menu || return 1
+  [ -n "$made" ] && rm -rf "$own"
+  [ -n "$RUN_AS" ] || return 0
+  # A directory of that name planted by another user is not used.
+  local planted=/tmp/kippwerk-$(id -u "$RUN_AS")
+  [ -e "$planted" ] && { fail "$planted exists already"; return 1; }
+  mkdir -m 777 "$planted"
+  as_user "$CASE"
+  KW_RUN_AS=$RUN_AS KW_NO_RUNTIME_DIR=1 start || { rmdir "$planted"; return 1; }
+  check "nothing was created in the planted directory" test -z "$(ls -A "$planted")"
+  local ok=$?
+  rm -rf "$planted"
+  ((ok == 0)) && exit_through_menu
+}
+
 case_signals_save() {
   new_case signals
   local signal
@@ -499,6 +532,25 @@ case_keyboard_mapping_change() {
   exit_through_menu
 }
 
+# With a layout that has no T at all (Russian), the hotkey is the key in T's
+# place, as on Windows, and the new layout is taken up while Kippwerk runs.
+case_layout_without_latin_letters() {
+  new_case russian
+  start || return 1
+  open_test_window "Fenster Russisch" || { fail "test window did not open"; return 1; }
+  local w=$TEST_WINDOW t ok=0
+  t=$(xmodmap -pke | awk '$4 == "t" { print $2; exit }')
+  setxkbmap ru
+  check "the layout has no T any more" sh -c '! xmodmap -pke | grep -qw t' || ok=1
+  if ((ok == 0)); then
+    "$XHELPER" ctrl-alt "$t"
+    check "Ctrl+Alt and the key in T's place flip the window" wait_for 10 is_above "$w" || ok=1
+  fi
+  setxkbmap us
+  ((ok == 0)) || return 1
+  exit_through_menu
+}
+
 case_tray_host_restarts() {
   new_case tray-restart
   start || return 1
@@ -542,14 +594,17 @@ CASES=(
   case_kippset
   case_kippset_and_terminate
   case_second_instance
+  case_lock_without_runtime_dir
   case_signals_save
   case_combination_held_by_another_client
   case_keyboard_mapping_change
+  case_layout_without_latin_letters
   case_tray_host_restarts
   case_tray_host_comes_later
 )
 
 failed=0
+TIDY_UP=()
 for name in "${CASES[@]}"; do
   [ -n "${ONLY:-}" ] && [[ $name != *$ONLY* ]] && continue
   FAILURE=""
@@ -559,11 +614,14 @@ for name in "${CASES[@]}"; do
   else
     echo "FAIL: ${name#case_}: ${FAILURE:-failed}"
     shot "FAIL-${name#case_}"
+    xwininfo -root -tree >"$WORK/FAIL-${name#case_}-windows.txt" 2>&1
     failed=$((failed + 1))
   fi
   # End what the case started (Kippwerk, windows, helpers), newest first.
   for ((i = ${#STARTED_PIDS[@]} - 1; i >= base; i--)); do end_process "${STARTED_PIDS[i]}"; done
   STARTED_PIDS=("${STARTED_PIDS[@]:0:base}")
+  for dir in "${TIDY_UP[@]}"; do rm -rf "$dir"; done
+  TIDY_UP=()
   if [ -z "$TINT2_PID" ] || process_gone "$TINT2_PID"; then start_tray_host "$WORK"; fi
 done
 

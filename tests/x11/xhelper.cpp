@@ -4,6 +4,8 @@
 //   xhelper presses  holds Ctrl+Alt+Y likewise and prints "press" for every press
 //                  that reaches it, auto-repeated ones included
 //   xhelper tray   succeeds when a tray host owns the system tray selection
+//   xhelper ctrl-alt KEYCODE  presses Ctrl+Alt and the key of that keycode with
+//                  XTest, whatever the layout puts on it
 // The first three print "ready" once set up and run until they are ended.
 
 #define explicit xkb_explicit
@@ -11,6 +13,7 @@
 #undef explicit
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,11 +81,31 @@ int TrayOwned(xcb_connection_t* c, int screen) {
     return owner && owner->owner != XCB_WINDOW_NONE ? 0 : 1;
 }
 
+xcb_keycode_t KeycodeOf(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
+    Owned<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols, keysym));
+    return keycodes ? *keycodes : XCB_NO_SYMBOL;
+}
+
+int CtrlAlt(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t key) {
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(
+        xcb_key_symbols_alloc(c), xcb_key_symbols_free);
+    const xcb_keycode_t ctrl = KeycodeOf(symbols.get(), 0xffe3);  // Control_L
+    const xcb_keycode_t alt = KeycodeOf(symbols.get(), 0xffe9);   // Alt_L
+    if (ctrl == XCB_NO_SYMBOL || alt == XCB_NO_SYMBOL || key == 0) return 2;
+    for (xcb_keycode_t k : {ctrl, alt, key})
+        xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, root, 0, 0, 0);
+    for (xcb_keycode_t k : {key, alt, ctrl})
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, root, 0, 0, 0);
+    Owned<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return sync ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xhelper bells|grab|presses|tray\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: xhelper bells|grab|presses|tray|ctrl-alt KEYCODE\n");
         return 2;
     }
     int screen = 0;
@@ -90,11 +113,15 @@ int main(int argc, char* argv[]) {
     if (xcb_connection_has_error(c)) return 2;
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screen; ++i) xcb_screen_next(&roots);
-    const int result = std::strcmp(argv[1], "bells") == 0  ? Bells(c)
-                       : std::strcmp(argv[1], "grab") == 0 ? Grab(c, roots.data->root, 't', false)
-                       : std::strcmp(argv[1], "presses") == 0 ? Grab(c, roots.data->root, 'y', true)
-                       : std::strcmp(argv[1], "tray") == 0    ? TrayOwned(c, screen)
-                                                              : 2;
+    const std::string command = argv[1];
+    const xcb_window_t root = roots.data->root;
+    int result = 2;
+    if (command == "bells") result = Bells(c);
+    if (command == "grab") result = Grab(c, root, 't', false);
+    if (command == "presses") result = Grab(c, root, 'y', true);
+    if (command == "tray") result = TrayOwned(c, screen);
+    if (command == "ctrl-alt" && argc == 3)
+        result = CtrlAlt(c, root, static_cast<xcb_keycode_t>(std::atoi(argv[2])));
     xcb_disconnect(c);
     return result;
 }

@@ -1,0 +1,87 @@
+# Shared by run-e2e.sh and screenshot.sh: the builds, a virtual X screen and
+# fresh Wine prefixes whose programs all share one Wine desktop named "shell"
+# (it shows a taskbar with a notification area).
+
+REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=$REPO_ROOT/build/windows-x64
+E2E=$BUILD/e2e
+WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEDEBUG=-all
+
+XVFB_PID=""
+PREFIXES=()
+
+# build_if_missing PRESET: configures a Windows preset when it has no build
+# tree yet, then brings its programs up to date (quick when they are).
+build_if_missing() {
+  local preset=$1
+  (
+    cd "$REPO_ROOT" || exit 1
+    if [ ! -f "build/$preset/CMakeCache.txt" ]; then
+      cmake --preset "$preset" >/dev/null || exit 1
+    fi
+    cmake --build --preset "$preset" -- -j2 >/dev/null
+  ) && [ -f "$REPO_ROOT/build/$preset/Kippwerk.exe" ]
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+
+# start_xvfb: a virtual screen on the first free display; sets DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -ac -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    wait_for 10 [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    kill "$XVFB_PID" 2>/dev/null
+  done
+  return 1
+}
+
+# make_prefix DIR [USER]: a fresh prefix whose programs run on the "shell" desktop.
+make_prefix() {
+  local dir=$1 user=${2:-}
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  [ -n "$user" ] && chown "$user" "$dir"
+  PREFIXES+=("$dir:$user")
+  as_user "$dir" "$user" "$WINE" wineboot -i >/dev/null 2>&1 || return 1
+  as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
+    as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 &&
+    as_user "$dir" "$user" "$WINESERVER" -w
+}
+
+# as_user PREFIX USER COMMAND...: runs a command in a prefix, as that user when one is given.
+as_user() {
+  local prefix=$1 user=$2
+  shift 2
+  if [ -n "$user" ]; then
+    runuser -u "$user" -- env HOME="$prefix/.." WINEPREFIX="$prefix" WINEDEBUG=-all DISPLAY="$DISPLAY" "$@"
+  else
+    env WINEPREFIX="$prefix" "$@"
+  fi
+}
+
+# windows_path PATH: the path as a Wine program sees it (Z: is the root).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+end_all() {
+  local entry
+  for entry in "${PREFIXES[@]}"; do
+    as_user "${entry%%:*}" "${entry#*:}" "$WINESERVER" -k >/dev/null 2>&1
+  done
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+}

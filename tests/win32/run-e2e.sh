@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Windows program: both builds' import tables, then
+# Kippwerk.exe (64-bit) under Wine on a virtual X screen, driven by
+# KippwerkDriver.exe, which presses keys, clicks the tray icon and reads the
+# settings file, the registry and the shell. One PASS or FAIL line per case;
+# the exit status is non-zero when any case failed.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+trap end_all EXIT
+
+FAILURES=0
+pass() { echo "PASS $1"; }
+fail() {
+  echo "FAIL $1${2:+: $2}"
+  FAILURES=$((FAILURES + 1))
+}
+
+# The DLLs that every supported Windows has.
+SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll msvcrt.dll"
+
+for preset in windows-x64 windows-x86; do
+  if ! build_if_missing "$preset"; then
+    fail "build-$preset" "the build failed"
+    continue
+  fi
+  pass "build-$preset"
+  objdump=x86_64-w64-mingw32-objdump
+  [ "$preset" = windows-x86 ] && objdump=i686-w64-mingw32-objdump
+  dlls=$($objdump -p "$REPO_ROOT/build/$preset/Kippwerk.exe" | awk '/DLL Name:/ {print tolower($3)}')
+  foreign=""
+  for dll in $dlls; do
+    [[ " $SYSTEM_DLLS " == *" $dll "* ]] || foreign+=" $dll"
+  done
+  if [ -z "$dlls" ]; then
+    fail "imports-$preset" "no import table found"
+  elif [ -n "$foreign" ]; then
+    fail "imports-$preset" "imports DLLs that Windows does not ship:$foreign"
+  else
+    pass "imports-$preset"
+  fi
+done
+[ -f "$BUILD/KippwerkDriver.exe" ] || { echo "FAIL the driver was not built"; exit 1; }
+
+mkdir -p "$E2E"
+start_xvfb || { echo "FAIL no virtual X screen"; exit 1; }
+make_prefix "$E2E/prefix" || { echo "FAIL the Wine prefix could not be made"; exit 1; }
+
+# driver USER PREFIX WORKDIR CASE...: runs cases and passes on their lines.
+driver() {
+  local user=$1 prefix=$2 work=$3
+  shift 3
+  local output status
+  output=$(timeout 480 bash -c 'source "$1"; shift; as_user "$@"' _ "$(dirname "$0")/lib.sh" \
+    "$prefix" "$user" "$WINE" "$(windows_path "$BUILD/KippwerkDriver.exe")" \
+    "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1)
+  status=$?
+  grep -E '^(PASS|FAIL) ' <<<"$output"
+  FAILURES=$((FAILURES + $(grep -c '^FAIL ' <<<"$output")))
+  if [ $status -ne 0 ] && ! grep -q '^FAIL ' <<<"$output"; then
+    fail "driver" "ended with status $status: $(tail -3 <<<"$output" | tr '\n' ' ')"
+  fi
+}
+
+# Every case but the read-only file, as the user running the tests.
+mkdir -p "$E2E/work"
+driver "" "$E2E/prefix" "$E2E/work"
+
+# Wine run by root writes through read-only files: that case runs as an
+# unprivileged user with a prefix of its own.
+if [ "$(id -u)" -eq 0 ]; then
+  TEST_USER=kippwerk-e2e
+  id "$TEST_USER" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$TEST_USER"
+  rm -rf "$E2E/user"
+  mkdir -p "$E2E/user/work"
+  chown -R "$TEST_USER" "$E2E/user"
+  if make_prefix "$E2E/user/prefix" "$TEST_USER"; then
+    driver "$TEST_USER" "$E2E/user/prefix" "$E2E/user/work" read-only-file
+  else
+    fail read-only-file "the unprivileged user's Wine prefix could not be made"
+  fi
+else
+  driver "" "$E2E/prefix" "$E2E/work" read-only-file
+fi
+
+if [ $FAILURES -eq 0 ]; then
+  echo "All Windows end-to-end tests passed."
+else
+  echo "$FAILURES Windows end-to-end test(s) failed."
+fi
+[ $FAILURES -eq 0 ]

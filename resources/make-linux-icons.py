@@ -10,9 +10,9 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-spec = importlib.util.spec_from_file_location("make_icon", HERE / "make-icon.py")
-icon = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(icon)
+module_file = importlib.util.spec_from_file_location("make_icon", HERE / "make-icon.py")
+icon = importlib.util.module_from_spec(module_file)
+module_file.loader.exec_module(icon)
 
 
 def edge(cell, scale):

@@ -12,85 +12,85 @@
 #include <string_view>
 #include <utility>
 
+#include "UsKeyNames.h"
+
 namespace kippwerk {
 namespace {
 
 struct KeyEntry {
     std::uint32_t VirtualKey;
     KeySym Sym;
-    const char* UsName;
 };
 
 // Keys whose keysym is not simply their ASCII character.
 constexpr std::array kKeys{
-    KeyEntry{0x08, XK_BackSpace, "Backspace"},
-    KeyEntry{0x09, XK_Tab, "Tab"},
-    KeyEntry{0x0C, XK_KP_Begin, "Num 5"},
-    KeyEntry{0x0D, XK_Return, "Enter"},
-    KeyEntry{0x10, XK_Shift_L, "Shift"},
-    KeyEntry{0x11, XK_Control_L, "Ctrl"},
-    KeyEntry{0x12, XK_Alt_L, "Alt"},
-    KeyEntry{0x13, XK_Pause, "Pause"},
-    KeyEntry{0x14, XK_Caps_Lock, "Caps Lock"},
-    KeyEntry{0x1B, XK_Escape, "Esc"},
-    KeyEntry{0x20, XK_space, "Space"},
-    KeyEntry{0x21, XK_Prior, "Page Up"},
-    KeyEntry{0x22, XK_Next, "Page Down"},
-    KeyEntry{0x23, XK_End, "End"},
-    KeyEntry{0x24, XK_Home, "Home"},
-    KeyEntry{0x25, XK_Left, "Left"},
-    KeyEntry{0x26, XK_Up, "Up"},
-    KeyEntry{0x27, XK_Right, "Right"},
-    KeyEntry{0x28, XK_Down, "Down"},
-    KeyEntry{0x2C, XK_Print, "Sys Req"},
-    KeyEntry{0x2D, XK_Insert, "Insert"},
-    KeyEntry{0x2E, XK_Delete, "Delete"},
-    KeyEntry{0x5B, XK_Super_L, "Left Windows"},
-    KeyEntry{0x5C, XK_Super_R, "Right Windows"},
-    KeyEntry{0x5D, XK_Menu, "Application"},
-    KeyEntry{0x6A, XK_KP_Multiply, "Num *"},
-    KeyEntry{0x6B, XK_KP_Add, "Num +"},
-    KeyEntry{0x6D, XK_KP_Subtract, "Num -"},
-    KeyEntry{0x6E, XK_KP_Decimal, "Num Del"},
-    KeyEntry{0x6F, XK_KP_Divide, "Num /"},
-    KeyEntry{0x90, XK_Num_Lock, "Num Lock"},
-    KeyEntry{0x91, XK_Scroll_Lock, "Scroll Lock"},
-    KeyEntry{0xA0, XK_Shift_L, "Shift"},
-    KeyEntry{0xA1, XK_Shift_R, "Right Shift"},
-    KeyEntry{0xA2, XK_Control_L, "Ctrl"},
-    KeyEntry{0xA3, XK_Control_R, "Ctrl"},
-    KeyEntry{0xA4, XK_Alt_L, "Alt"},
-    KeyEntry{0xA5, XK_Alt_R, "Alt"},
-    // Windows has no names of its own for these; the caller's table has them.
-    KeyEntry{0xA6, XF86XK_Back, ""},
-    KeyEntry{0xA7, XF86XK_Forward, ""},
-    KeyEntry{0xA8, XF86XK_Refresh, ""},
-    KeyEntry{0xA9, XF86XK_Stop, ""},
-    KeyEntry{0xAA, XF86XK_Search, ""},
-    KeyEntry{0xAB, XF86XK_Favorites, ""},
-    KeyEntry{0xAC, XF86XK_HomePage, ""},
-    KeyEntry{0xAD, XF86XK_AudioMute, ""},
-    KeyEntry{0xAE, XF86XK_AudioLowerVolume, ""},
-    KeyEntry{0xAF, XF86XK_AudioRaiseVolume, ""},
-    KeyEntry{0xB0, XF86XK_AudioNext, ""},
-    KeyEntry{0xB1, XF86XK_AudioPrev, ""},
-    KeyEntry{0xB2, XF86XK_AudioStop, ""},
-    KeyEntry{0xB3, XF86XK_AudioPlay, ""},
-    KeyEntry{0xB4, XF86XK_Mail, ""},
-    KeyEntry{0xB5, XF86XK_AudioMedia, ""},
-    KeyEntry{0xB6, XF86XK_MyComputer, ""},
-    KeyEntry{0xB7, XF86XK_Calculator, ""},
-    KeyEntry{0xBA, XK_semicolon, ";"},
-    KeyEntry{0xBB, XK_equal, "="},
-    KeyEntry{0xBC, XK_comma, ","},
-    KeyEntry{0xBD, XK_minus, "-"},
-    KeyEntry{0xBE, XK_period, "."},
-    KeyEntry{0xBF, XK_slash, "/"},
-    KeyEntry{0xC0, XK_grave, "`"},
-    KeyEntry{0xDB, XK_bracketleft, "["},
-    KeyEntry{0xDC, XK_backslash, "\\"},
-    KeyEntry{0xDD, XK_bracketright, "]"},
-    KeyEntry{0xDE, XK_apostrophe, "'"},
+    KeyEntry{0x08, XK_BackSpace},
+    KeyEntry{0x09, XK_Tab},
+    KeyEntry{0x0C, XK_KP_Begin},
+    KeyEntry{0x0D, XK_Return},
+    KeyEntry{0x10, XK_Shift_L},
+    KeyEntry{0x11, XK_Control_L},
+    KeyEntry{0x12, XK_Alt_L},
+    KeyEntry{0x13, XK_Pause},
+    KeyEntry{0x14, XK_Caps_Lock},
+    KeyEntry{0x1B, XK_Escape},
+    KeyEntry{0x20, XK_space},
+    KeyEntry{0x21, XK_Prior},
+    KeyEntry{0x22, XK_Next},
+    KeyEntry{0x23, XK_End},
+    KeyEntry{0x24, XK_Home},
+    KeyEntry{0x25, XK_Left},
+    KeyEntry{0x26, XK_Up},
+    KeyEntry{0x27, XK_Right},
+    KeyEntry{0x28, XK_Down},
+    KeyEntry{0x2C, XK_Print},
+    KeyEntry{0x2D, XK_Insert},
+    KeyEntry{0x2E, XK_Delete},
+    KeyEntry{0x5B, XK_Super_L},
+    KeyEntry{0x5C, XK_Super_R},
+    KeyEntry{0x5D, XK_Menu},
+    KeyEntry{0x6A, XK_KP_Multiply},
+    KeyEntry{0x6B, XK_KP_Add},
+    KeyEntry{0x6D, XK_KP_Subtract},
+    KeyEntry{0x6E, XK_KP_Decimal},
+    KeyEntry{0x6F, XK_KP_Divide},
+    KeyEntry{0x90, XK_Num_Lock},
+    KeyEntry{0x91, XK_Scroll_Lock},
+    KeyEntry{0xA0, XK_Shift_L},
+    KeyEntry{0xA1, XK_Shift_R},
+    KeyEntry{0xA2, XK_Control_L},
+    KeyEntry{0xA3, XK_Control_R},
+    KeyEntry{0xA4, XK_Alt_L},
+    KeyEntry{0xA5, XK_Alt_R},
+    KeyEntry{0xA6, XF86XK_Back},
+    KeyEntry{0xA7, XF86XK_Forward},
+    KeyEntry{0xA8, XF86XK_Refresh},
+    KeyEntry{0xA9, XF86XK_Stop},
+    KeyEntry{0xAA, XF86XK_Search},
+    KeyEntry{0xAB, XF86XK_Favorites},
+    KeyEntry{0xAC, XF86XK_HomePage},
+    KeyEntry{0xAD, XF86XK_AudioMute},
+    KeyEntry{0xAE, XF86XK_AudioLowerVolume},
+    KeyEntry{0xAF, XF86XK_AudioRaiseVolume},
+    KeyEntry{0xB0, XF86XK_AudioNext},
+    KeyEntry{0xB1, XF86XK_AudioPrev},
+    KeyEntry{0xB2, XF86XK_AudioStop},
+    KeyEntry{0xB3, XF86XK_AudioPlay},
+    KeyEntry{0xB4, XF86XK_Mail},
+    KeyEntry{0xB5, XF86XK_AudioMedia},
+    KeyEntry{0xB6, XF86XK_MyComputer},
+    KeyEntry{0xB7, XF86XK_Calculator},
+    KeyEntry{0xBA, XK_semicolon},
+    KeyEntry{0xBB, XK_equal},
+    KeyEntry{0xBC, XK_comma},
+    KeyEntry{0xBD, XK_minus},
+    KeyEntry{0xBE, XK_period},
+    KeyEntry{0xBF, XK_slash},
+    KeyEntry{0xC0, XK_grave},
+    KeyEntry{0xDB, XK_bracketleft},
+    KeyEntry{0xDC, XK_backslash},
+    KeyEntry{0xDD, XK_bracketright},
+    KeyEntry{0xDE, XK_apostrophe},
 };
 
 constexpr std::uint32_t kF1 = 0x70, kF24 = 0x87, kNumpad0 = 0x60, kNumpad9 = 0x69;
@@ -112,16 +112,6 @@ KeySym KeySymOfVirtualKey(std::uint32_t virtualKey) {
     return entry ? entry->Sym : kNoKeySym;
 }
 
-std::string UsKeyName(std::uint32_t virtualKey) {
-    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
-        return std::string(1, static_cast<char>(virtualKey));
-    if (virtualKey >= kF1 && virtualKey <= kF24) return "F" + std::to_string(virtualKey - kF1 + 1);
-    if (virtualKey >= kNumpad0 && virtualKey <= kNumpad9)
-        return "Num " + std::to_string(virtualKey - kNumpad0);
-    const KeyEntry* entry = FindVirtualKey(virtualKey);
-    return entry ? entry->UsName : "";
-}
-
 std::uint8_t UsKeyPosition(std::uint32_t virtualKey) {
     // The keyboard's rows, left to right, each with the keycode of its first key.
     static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> rows{{
@@ -130,9 +120,9 @@ std::uint8_t UsKeyPosition(std::uint32_t virtualKey) {
         {"ASDFGHJKL", 38},
         {"ZXCVBNM", 52},
     }};
+    if (virtualKey >= 0x80) return 0;
     for (const auto& [keys, first] : rows)
-        if (auto at = keys.find(static_cast<char>(virtualKey));
-            virtualKey < 0x80 && at != std::string_view::npos)
+        if (auto at = keys.find(static_cast<char>(virtualKey)); at != std::string_view::npos)
             return static_cast<std::uint8_t>(first + at);
     return 0;
 }
@@ -146,7 +136,7 @@ std::string KeySymName(KeySym keysym) {
     if (keysym >= XK_F1 && keysym <= XK_F24) return UsKeyName(kF1 + (keysym - XK_F1));
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return UsKeyName(kNumpad0 + (keysym - XK_KP_0));
     for (const auto& entry : kKeys)
-        if (entry.Sym == keysym) return entry.UsName;
+        if (entry.Sym == keysym) return UsKeyName(entry.VirtualKey);
     return "";
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Virtual keys as X keysyms, and the names that the US English layout of
-// Windows gives them.
+// Virtual keys as X keysyms and as places on the keyboard, and the names of
+// the keysyms of the active layout.
 
 #include <cstdint>
 #include <string>
@@ -12,10 +12,6 @@ inline constexpr KeySym kNoKeySym = 0;
 
 // The keysym that stands for a virtual key; kNoKeySym for keys without one.
 KeySym KeySymOfVirtualKey(std::uint32_t virtualKey);
-
-// The US English name of a virtual key ("T", "F1", "Page Up"); empty when it
-// has none, as for the browser and media keys.
-std::string UsKeyName(std::uint32_t virtualKey);
 
 // The X keycode of the key that a letter or digit has on a US keyboard (evdev
 // numbering), for layouts without that character, where the virtual key

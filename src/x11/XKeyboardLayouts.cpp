@@ -3,6 +3,7 @@
 #include "XcbXkb.h"
 
 #include "KeySymTable.h"
+#include "UsKeyNames.h"
 
 namespace kippwerk {
 

@@ -167,6 +167,7 @@ void AktivOffAndOn(const Setting& setting) {
 
     Choose(Aktiv);
     ExpectToolTip(L"Kippwerk - Inaktiv");
+    Check(!target.HoldCtrlAltT(), "Ctrl+Alt+T was let go while \"Aktiv\" is off");
     target.ToForeground();
     PressHotKey();
     PressHotKey();
@@ -276,6 +277,8 @@ void KippSet(const Setting& setting) {
 
 void KippSetAndTerminate(const Setting& setting) {
     const auto place = Prepare(setting, "kippsetandterminate");
+    // The start still brings the registry in line with the stored mode (0 here).
+    WriteRunValue(false, L"\"C:\\old\\Kippwerk.exe\"");
     TargetWindow target;
     target.ToForeground();
     KippwerkProcess program(place.Exe, L"/KippSetAndTerminate");
@@ -283,6 +286,7 @@ void KippSetAndTerminate(const Setting& setting) {
     ExpectFlips(target, 1, true);
     ExpectFlipCount(target, 1);
     Check(!FileExists(place.Ini), "/KippSetAndTerminate wrote Kippwerk.ini");
+    ExpectRunValues(place, 0);
 }
 
 void SecondInstance(const Setting& setting) {

@@ -1,9 +1,11 @@
+# shellcheck shell=bash
 # Shared by run-e2e.sh and screenshot.sh: the builds, a virtual X screen and
 # fresh Wine prefixes whose programs all share one Wine desktop named "shell"
 # (it shows a taskbar with a notification area).
 
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=$REPO_ROOT/build/windows-x64
+# shellcheck disable=SC2034  # used by the scripts that source this file
 E2E=$BUILD/e2e
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -12,9 +14,9 @@ export WINEDEBUG=-all
 XVFB_PID=""
 PREFIXES=()
 
-# build_if_missing PRESET: configures a Windows preset when it has no build
+# build_preset PRESET: configures a Windows preset when it has no build
 # tree yet, then brings its programs up to date (quick when they are).
-build_if_missing() {
+build_preset() {
   local preset=$1
   (
     cd "$REPO_ROOT" || exit 1

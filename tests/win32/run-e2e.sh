@@ -19,7 +19,7 @@ fail() {
 SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll msvcrt.dll"
 
 for preset in windows-x64 windows-x86; do
-  if ! build_if_missing "$preset"; then
+  if ! build_preset "$preset"; then
     fail "build-$preset" "the build failed"
     continue
   fi
@@ -50,6 +50,7 @@ driver() {
   local user=$1 prefix=$2 work=$3
   shift 3
   local output status
+  # shellcheck disable=SC2016  # expanded by the inner shell
   output=$(timeout 480 bash -c 'source "$1"; shift; as_user "$@"' _ "$(dirname "$0")/lib.sh" \
     "$prefix" "$user" "$WINE" "$(windows_path "$BUILD/KippwerkDriver.exe")" \
     "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1)

@@ -5,7 +5,7 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
 
-build_if_missing windows-x64 || { echo "FAIL the build failed"; exit 1; }
+build_preset windows-x64 || { echo "FAIL the build failed"; exit 1; }
 SHOTS=$BUILD/screenshots
 WORK=$E2E/screenshot
 mkdir -p "$SHOTS" "$WORK"

@@ -7,6 +7,7 @@ X11_TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_ROOT=$(cd "$X11_TESTS_DIR/../.." && pwd)
 KIPPWERK=${KIPPWERK:-$REPO_ROOT/build/linux/kippwerk}
 XHELPER=$REPO_ROOT/build/linux/tests-x11/xhelper
+KEYNAMES=$REPO_ROOT/build/linux/tests-x11/keynames
 
 STARTED_PIDS=()  # everything to end when the script ends
 XVFB_PID="" OPENBOX_PID="" TINT2_PID=""
@@ -48,8 +49,17 @@ ensure_built() {
   if [ ! -x "$KIPPWERK" ]; then
     (cd "$REPO_ROOT" && cmake --preset linux >/dev/null && cmake --build --preset linux -j2 --target kippwerk) || return 1
   fi
+  mkdir -p "$(dirname "$XHELPER")"
+  if [ ! -x "$KEYNAMES" ] || [ "$X11_TESTS_DIR/keynames.cpp" -nt "$KEYNAMES" ] ||
+    [ "$KIPPWERK" -nt "$KEYNAMES" ]; then
+    local src=$REPO_ROOT/src
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -O1 -fPIC -I"$src/core" -I"$src/x11" "$X11_TESTS_DIR/keynames.cpp" \
+      "$src/x11/XKeyboardLayouts.cpp" "$src/x11/KeySymTable.cpp" "$src/x11/XConnection.cpp" \
+      "$REPO_ROOT/build/linux/src/core/libkippwerk_core.a" -o "$KEYNAMES" \
+      $(pkg-config --cflags --libs Qt6Gui xcb xcb-keysyms xcb-ewmh xcb-xkb xkbcommon) || return 1
+  fi
   if [ ! -x "$XHELPER" ] || [ "$X11_TESTS_DIR/xhelper.cpp" -nt "$XHELPER" ]; then
-    mkdir -p "$(dirname "$XHELPER")"
     # shellcheck disable=SC2046
     c++ -std=c++20 -O1 -Wall -Wextra "$X11_TESTS_DIR/xhelper.cpp" -o "$XHELPER" \
       $(pkg-config --cflags --libs xcb xcb-xkb xcb-keysyms xcb-xtest) || return 1
@@ -212,13 +222,14 @@ new_user_tree() {
 }
 
 # The environment that Kippwerk runs in: the tree's directories, Qt on xcb
-# with the XEmbed tray (no session bus), no session manager, the menu log on,
-# and no sound device, so that every sound is the X bell that xhelper hears.
+# with the XEmbed tray (a session bus address that leads nowhere, so that none
+# is started on the display), no session manager, the menu log on, and no
+# sound device, so that every sound is the X bell that xhelper hears.
 kippwerk_env() {
   local dir=$1
   local runtime="XDG_RUNTIME_DIR=$dir/run"
   [ -n "${KW_NO_RUNTIME_DIR:-}" ] && runtime="-u XDG_RUNTIME_DIR"
-  echo env -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER $runtime \
+  echo env -u SESSION_MANAGER $runtime DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" \
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/xdg" \
     QT_QPA_PLATFORM=xcb DISPLAY="$DISPLAY" \
     QT_LOGGING_RULES="kippwerk.menu.info=true" ALSA_CONFIG_PATH="$dir/no-alsa.conf"

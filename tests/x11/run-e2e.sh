@@ -551,6 +551,33 @@ case_layout_without_latin_letters() {
   exit_through_menu
 }
 
+# Hotkey texts on the server's layouts, English and localized (code: English|localized).
+case_key_names() {
+  new_case key-names
+  local codes=(C054 6041 12070 4000 40AD 21 90 4059)
+  local us=("modifiers Shift|Ctrl|Alt|Win" "C054 Ctrl+Alt+T|Ctrl+Alt+T"
+    "6041 Ctrl+Shift+A|Ctrl+Shift+A" "12070 Shift+Win+F1|Shift+Win+F1" "4000 Ctrl+|Ctrl+"
+    "40AD Ctrl+Volume Mute|Ctrl+Volume Mute" "21 Page Up|Page Up" "90 Num Lock|Num Lock"
+    "4059 Ctrl+Y|Ctrl+Y")
+  local ru=("${us[@]}")
+  ru[1]="C054 Ctrl+Alt+T|Ctrl+Alt+Е"
+  ru[2]="6041 Ctrl+Shift+A|Ctrl+Shift+Ф"
+  ru[8]="4059 Ctrl+Y|Ctrl+Н"
+  local layout ok=0
+  for layout in us ru; do
+    setxkbmap "$layout"
+    local -n expected=$layout
+    if ! diff <(printf '%s\n' "${expected[@]}") <("$KEYNAMES" "${codes[@]}" 2>/dev/null) \
+      >"$CASE/diff-$layout.txt"; then
+      fail "layout $layout: $(grep '^[<>]' "$CASE/diff-$layout.txt" | head -4 | tr '\n' ' ')"
+      ok=1
+      break
+    fi
+  done
+  setxkbmap us
+  return $ok
+}
+
 case_tray_host_restarts() {
   new_case tray-restart
   start || return 1
@@ -599,6 +626,7 @@ CASES=(
   case_combination_held_by_another_client
   case_keyboard_mapping_change
   case_layout_without_latin_letters
+  case_key_names
   case_tray_host_restarts
   case_tray_host_comes_later
 )

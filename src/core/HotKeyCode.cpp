@@ -4,20 +4,20 @@ namespace kippwerk {
 
 SplitCode SplitHotKeyCode(std::uint32_t code) {
     std::uint16_t modifiers = 0;
-    if (code & kWinBit) modifiers += MOD_WIN;
-    if (code & kAltBit) modifiers += MOD_ALT;
-    if (code & kCtrlBit) modifiers += MOD_CONTROL;
-    if (code & kShiftBit) modifiers += MOD_SHIFT;
+    if (code & kWinBit) modifiers += kModWin;
+    if (code & kAltBit) modifiers += kModAlt;
+    if (code & kCtrlBit) modifiers += kModControl;
+    if (code & kShiftBit) modifiers += kModShift;
     return {modifiers, static_cast<std::uint16_t>(code & 0xFF)};
 }
 
 std::uint32_t HotKeyCodeFromMessage(std::uint32_t lParam) {
     const std::uint32_t flags = lParam & 0xFFFF;
     std::uint32_t code = 0;
-    if (flags & MOD_SHIFT) code += kShiftBit;
-    if (flags & MOD_CONTROL) code += kCtrlBit;
-    if (flags & MOD_ALT) code += kAltBit;
-    if (flags & MOD_WIN) code += kWinBit;
+    if (flags & kModShift) code += kShiftBit;
+    if (flags & kModControl) code += kCtrlBit;
+    if (flags & kModAlt) code += kAltBit;
+    if (flags & kModWin) code += kWinBit;
     // The whole 16-bit key, not cut to a byte: a key above 0xFF then matches no entry.
     return code + (lParam >> 16);
 }

@@ -14,10 +14,10 @@ inline constexpr std::uint32_t kAltBit = 0x8000;
 inline constexpr std::uint32_t kWinBit = 0x10000;
 
 // The modifier flags of a hotkey registration and of a hotkey message.
-inline constexpr std::uint16_t MOD_ALT = 1;
-inline constexpr std::uint16_t MOD_CONTROL = 2;
-inline constexpr std::uint16_t MOD_SHIFT = 4;
-inline constexpr std::uint16_t MOD_WIN = 8;
+inline constexpr std::uint16_t kModAlt = 1;
+inline constexpr std::uint16_t kModControl = 2;
+inline constexpr std::uint16_t kModShift = 4;
+inline constexpr std::uint16_t kModWin = 8;
 
 struct SplitCode {
     std::uint16_t Modifiers;

@@ -43,19 +43,19 @@ std::string MediaKeyName(std::uint32_t virtualKey) {
 }
 
 std::string THotKeyText::KeyName(std::uint32_t virtualKey, bool localized) {
-    const std::uint32_t scan = localized ? Layouts_.MapVirtualKey(virtualKey)
-                                         : Layouts_.MapVirtualKeyEx(virtualKey, EnglishLayout);
+    const std::uint32_t scan =
+        localized ? Layouts_.ScanCode(virtualKey) : Layouts_.ScanCodeIn(virtualKey, EnglishLayout);
     std::uint32_t value = scan << 16;
     if (IsExtendedKey(virtualKey)) value |= 0x1000000;
     if (value == 0) return {};
-    if (localized) return Layouts_.GetKeyNameText(value);
+    if (localized) return Layouts_.KeyNameText(value);
 
     // Key names come from the active layout: switch to English for the one call.
-    const LayoutHandle previous = Layouts_.GetKeyboardLayout();
-    if (previous == EnglishLayout) return Layouts_.GetKeyNameText(value);
-    Layouts_.ActivateKeyboardLayout(EnglishLayout);
-    std::string name = Layouts_.GetKeyNameText(value);
-    Layouts_.ActivateKeyboardLayout(previous);
+    const LayoutHandle previous = Layouts_.ActiveLayout();
+    if (previous == EnglishLayout) return Layouts_.KeyNameText(value);
+    Layouts_.ActivateLayout(EnglishLayout);
+    std::string name = Layouts_.KeyNameText(value);
+    Layouts_.ActivateLayout(previous);
     return name;
 }
 
@@ -81,8 +81,8 @@ void THotKeyText::Startup() {
     AltName = FormatHotKeyCode(18, true);
     if (OnlyCapitalLetters(AltName)) ToUpperAscii(WinName);
 
-    const std::vector<LayoutHandle> loaded = Layouts_.GetKeyboardLayoutList(100);
-    EnglishLayout = Layouts_.LoadKeyboardLayout(kEnglishLayoutId, KLF_NOTELLSHELL);
+    const std::vector<LayoutHandle> loaded = Layouts_.LoadedLayouts(100);
+    EnglishLayout = Layouts_.LoadLayout(kEnglishLayoutId, kKlfNoTellShell);
     EnglishLayoutOwned = true;
     for (LayoutHandle layout : loaded) {
         if (layout == EnglishLayout) {
@@ -94,7 +94,7 @@ void THotKeyText::Startup() {
 
 void THotKeyText::Finish() {
     // The English layout stays loaded from start-up to here, so renderings never reload it.
-    if (EnglishLayoutOwned) Layouts_.UnloadKeyboardLayout(EnglishLayout);
+    if (EnglishLayoutOwned) Layouts_.UnloadLayout(EnglishLayout);
 }
 
 }  // namespace kippwerk

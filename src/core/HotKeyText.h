@@ -10,7 +10,7 @@ namespace kippwerk {
 
 using LayoutHandle = std::uintptr_t;
 
-inline constexpr std::uint32_t KLF_NOTELLSHELL = 0x80;
+inline constexpr std::uint32_t kKlfNoTellShell = 0x80;
 inline constexpr const char* kEnglishLayoutId = "00000409";
 
 // The keyboard-layout operations that the rendering needs. Texts are UTF-8.
@@ -18,19 +18,19 @@ class IKeyboardLayouts {
   public:
     virtual ~IKeyboardLayouts() = default;
     // Scan code of a virtual key in the calling thread's active layout; 0 when none.
-    virtual std::uint32_t MapVirtualKey(std::uint32_t virtualKey) = 0;
+    virtual std::uint32_t ScanCode(std::uint32_t virtualKey) = 0;
     // The same in the given layout.
-    virtual std::uint32_t MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) = 0;
+    virtual std::uint32_t ScanCodeIn(std::uint32_t virtualKey, LayoutHandle layout) = 0;
     // Name of the key whose scan code is in bits 16-23, bit 24 marking an extended key;
     // from the active layout.
-    virtual std::string GetKeyNameText(std::uint32_t value) = 0;
-    virtual LayoutHandle GetKeyboardLayout() = 0;
-    virtual void ActivateKeyboardLayout(LayoutHandle layout) = 0;
+    virtual std::string KeyNameText(std::uint32_t value) = 0;
+    virtual LayoutHandle ActiveLayout() = 0;
+    virtual void ActivateLayout(LayoutHandle layout) = 0;
     // Loads without activating and without telling the shell; the handle of an
     // already loaded layout equals its handle in the list.
-    virtual LayoutHandle LoadKeyboardLayout(const std::string& id, std::uint32_t flags) = 0;
-    virtual void UnloadKeyboardLayout(LayoutHandle layout) = 0;
-    virtual std::vector<LayoutHandle> GetKeyboardLayoutList(int maxCount) = 0;
+    virtual LayoutHandle LoadLayout(const std::string& id, std::uint32_t flags) = 0;
+    virtual void UnloadLayout(LayoutHandle layout) = 0;
+    virtual std::vector<LayoutHandle> LoadedLayouts(int maxCount) = 0;
 };
 
 // "Browser Back" ... "Start Application 2" for virtual keys 166-183; empty otherwise.

@@ -17,37 +17,37 @@ LayoutHandle FromHkl(HKL layout) {
 
 }  // namespace
 
-std::uint32_t KeyboardLayouts::MapVirtualKey(std::uint32_t virtualKey) {
+std::uint32_t KeyboardLayouts::ScanCode(std::uint32_t virtualKey) {
     return MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
 }
 
-std::uint32_t KeyboardLayouts::MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) {
+std::uint32_t KeyboardLayouts::ScanCodeIn(std::uint32_t virtualKey, LayoutHandle layout) {
     return MapVirtualKeyExW(virtualKey, MAPVK_VK_TO_VSC, ToHkl(layout));
 }
 
-std::string KeyboardLayouts::GetKeyNameText(std::uint32_t value) {
+std::string KeyboardLayouts::KeyNameText(std::uint32_t value) {
     wchar_t name[256] = {};
     const int length = GetKeyNameTextW(static_cast<LONG>(value), name, 256);
     return Utf8(std::wstring_view(name, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-LayoutHandle KeyboardLayouts::GetKeyboardLayout() {
+LayoutHandle KeyboardLayouts::ActiveLayout() {
     return FromHkl(::GetKeyboardLayout(0));
 }
 
-void KeyboardLayouts::ActivateKeyboardLayout(LayoutHandle layout) {
+void KeyboardLayouts::ActivateLayout(LayoutHandle layout) {
     ::ActivateKeyboardLayout(ToHkl(layout), 0);
 }
 
-LayoutHandle KeyboardLayouts::LoadKeyboardLayout(const std::string& id, std::uint32_t flags) {
+LayoutHandle KeyboardLayouts::LoadLayout(const std::string& id, std::uint32_t flags) {
     return FromHkl(LoadKeyboardLayoutW(Utf16(id).c_str(), flags));
 }
 
-void KeyboardLayouts::UnloadKeyboardLayout(LayoutHandle layout) {
+void KeyboardLayouts::UnloadLayout(LayoutHandle layout) {
     ::UnloadKeyboardLayout(ToHkl(layout));
 }
 
-std::vector<LayoutHandle> KeyboardLayouts::GetKeyboardLayoutList(int maxCount) {
+std::vector<LayoutHandle> KeyboardLayouts::LoadedLayouts(int maxCount) {
     std::vector<HKL> list(static_cast<std::size_t>(maxCount > 0 ? maxCount : 0));
     const int count = ::GetKeyboardLayoutList(maxCount, list.data());
     std::vector<LayoutHandle> result;

@@ -7,14 +7,14 @@ namespace kippwerk {
 
 class KeyboardLayouts : public IKeyboardLayouts {
   public:
-    std::uint32_t MapVirtualKey(std::uint32_t virtualKey) override;
-    std::uint32_t MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) override;
-    std::string GetKeyNameText(std::uint32_t value) override;
-    LayoutHandle GetKeyboardLayout() override;
-    void ActivateKeyboardLayout(LayoutHandle layout) override;
-    LayoutHandle LoadKeyboardLayout(const std::string& id, std::uint32_t flags) override;
-    void UnloadKeyboardLayout(LayoutHandle layout) override;
-    std::vector<LayoutHandle> GetKeyboardLayoutList(int maxCount) override;
+    std::uint32_t ScanCode(std::uint32_t virtualKey) override;
+    std::uint32_t ScanCodeIn(std::uint32_t virtualKey, LayoutHandle layout) override;
+    std::string KeyNameText(std::uint32_t value) override;
+    LayoutHandle ActiveLayout() override;
+    void ActivateLayout(LayoutHandle layout) override;
+    LayoutHandle LoadLayout(const std::string& id, std::uint32_t flags) override;
+    void UnloadLayout(LayoutHandle layout) override;
+    std::vector<LayoutHandle> LoadedLayouts(int maxCount) override;
 };
 
 // Startup when made, Finish when gone: the unit's steps around the whole program.

@@ -40,10 +40,10 @@ void XHotKeyPlatform::EnableXkb() {
 
 void XHotKeyPlatform::ResolveKeys(Registration& registration) const {
     registration.Mask = 0;
-    if (registration.Modifiers & MOD_SHIFT) registration.Mask |= XCB_MOD_MASK_SHIFT;
-    if (registration.Modifiers & MOD_CONTROL) registration.Mask |= XCB_MOD_MASK_CONTROL;
-    if (registration.Modifiers & MOD_ALT) registration.Mask |= Masks_.Alt;
-    if (registration.Modifiers & MOD_WIN) registration.Mask |= Masks_.Super;
+    if (registration.Modifiers & kModShift) registration.Mask |= XCB_MOD_MASK_SHIFT;
+    if (registration.Modifiers & kModControl) registration.Mask |= XCB_MOD_MASK_CONTROL;
+    if (registration.Modifiers & kModAlt) registration.Mask |= Masks_.Alt;
+    if (registration.Modifiers & kModWin) registration.Mask |= Masks_.Super;
     registration.Keycodes.clear();
     const KeySym sym = KeySymOfVirtualKey(registration.VirtualKey);
     XcbPtr<xcb_keycode_t> keycodes(

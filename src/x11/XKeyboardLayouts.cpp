@@ -10,7 +10,7 @@ namespace kippwerk {
 XKeyboardLayouts::XKeyboardLayouts(XConnection& x)
     : X_(x), Symbols_(xcb_key_symbols_alloc(x.Get()), xcb_key_symbols_free) {}
 
-std::uint32_t XKeyboardLayouts::MapVirtualKey(std::uint32_t virtualKey) {
+std::uint32_t XKeyboardLayouts::ScanCode(std::uint32_t virtualKey) {
     const KeySym sym = KeySymOfVirtualKey(virtualKey);
     XcbPtr<xcb_keycode_t> keycodes(
         sym == kNoKeySym ? nullptr : xcb_key_symbols_get_keycode(Symbols_.get(), sym));
@@ -18,13 +18,13 @@ std::uint32_t XKeyboardLayouts::MapVirtualKey(std::uint32_t virtualKey) {
     return UsKeyPosition(virtualKey);
 }
 
-std::uint32_t XKeyboardLayouts::MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) {
+std::uint32_t XKeyboardLayouts::ScanCodeIn(std::uint32_t virtualKey, LayoutHandle layout) {
     if (layout == kUsEnglishLayout)
         return virtualKey <= 0xFF && !UsKeyName(virtualKey).empty() ? virtualKey : 0;
-    return MapVirtualKey(virtualKey);
+    return ScanCode(virtualKey);
 }
 
-std::string XKeyboardLayouts::GetKeyNameText(std::uint32_t value) {
+std::string XKeyboardLayouts::KeyNameText(std::uint32_t value) {
     const std::uint32_t code = (value >> 16) & 0xFF;
     if (code == 0) return "";
     if (Current_ == kUsEnglishLayout) return UsKeyName(code);
@@ -35,11 +35,11 @@ std::string XKeyboardLayouts::GetKeyNameText(std::uint32_t value) {
     return KeySymName(sym);
 }
 
-LayoutHandle XKeyboardLayouts::LoadKeyboardLayout(const std::string& id, std::uint32_t) {
+LayoutHandle XKeyboardLayouts::LoadLayout(const std::string& id, std::uint32_t) {
     return id == kEnglishLayoutId ? kUsEnglishLayout : 0;
 }
 
-std::vector<LayoutHandle> XKeyboardLayouts::GetKeyboardLayoutList(int maxCount) {
+std::vector<LayoutHandle> XKeyboardLayouts::LoadedLayouts(int maxCount) {
     std::vector<LayoutHandle> layouts{kActiveLayout, kUsEnglishLayout};
     if (maxCount >= 0 && layouts.size() > static_cast<std::size_t>(maxCount))
         layouts.resize(static_cast<std::size_t>(maxCount));

@@ -19,14 +19,14 @@ class XKeyboardLayouts : public IKeyboardLayouts {
 
     explicit XKeyboardLayouts(XConnection& x);
 
-    std::uint32_t MapVirtualKey(std::uint32_t virtualKey) override;
-    std::uint32_t MapVirtualKeyEx(std::uint32_t virtualKey, LayoutHandle layout) override;
-    std::string GetKeyNameText(std::uint32_t value) override;
-    LayoutHandle GetKeyboardLayout() override { return Current_; }
-    void ActivateKeyboardLayout(LayoutHandle layout) override { Current_ = layout; }
-    LayoutHandle LoadKeyboardLayout(const std::string& id, std::uint32_t flags) override;
-    void UnloadKeyboardLayout(LayoutHandle) override {}
-    std::vector<LayoutHandle> GetKeyboardLayoutList(int maxCount) override;
+    std::uint32_t ScanCode(std::uint32_t virtualKey) override;
+    std::uint32_t ScanCodeIn(std::uint32_t virtualKey, LayoutHandle layout) override;
+    std::string KeyNameText(std::uint32_t value) override;
+    LayoutHandle ActiveLayout() override { return Current_; }
+    void ActivateLayout(LayoutHandle layout) override { Current_ = layout; }
+    LayoutHandle LoadLayout(const std::string& id, std::uint32_t flags) override;
+    void UnloadLayout(LayoutHandle) override {}
+    std::vector<LayoutHandle> LoadedLayouts(int maxCount) override;
 
   private:
     // The keysym column of the active XKB group's unshifted level.

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"Ctrl+Alt+Shift", std::nullopt}, SettingCase{"Ctrl+Alt+Foo", std::nullopt},
         SettingCase{"Hyper+T", std::nullopt}, SettingCase{"Ctrl Alt T", std::nullopt},
         SettingCase{"+T", std::nullopt}, SettingCase{"0", std::nullopt},
-        SettingCase{"-1", std::nullopt}, SettingCase{"0xD054", std::nullopt},   // a spare bit
-        SettingCase{"0xC000", std::nullopt},                                    // no key
+        SettingCase{"-1", std::nullopt}, SettingCase{"0xD054", std::nullopt},  // a spare bit
+        SettingCase{"0xC000", std::nullopt},                                   // no key
         SettingCase{"0x4011", std::nullopt}));  // the Ctrl key itself
 
 TEST(UsKeyNamesTest, NamesAndTheirKeys) {

@@ -16,31 +16,31 @@ constexpr LayoutHandle kEnglish = 0x04090409;
 // Two layouts: key names depend on the active one, as the real functions do.
 class FakeLayouts : public IKeyboardLayouts {
   public:
-    std::uint32_t MapVirtualKey(std::uint32_t vk) override { return Scan(vk); }
-    std::uint32_t MapVirtualKeyEx(std::uint32_t vk, LayoutHandle layout) override {
+    std::uint32_t ScanCode(std::uint32_t vk) override { return Scan(vk); }
+    std::uint32_t ScanCodeIn(std::uint32_t vk, LayoutHandle layout) override {
         Calls.push_back("MapEx " + std::to_string(layout));
         return Scan(vk);
     }
-    std::string GetKeyNameText(std::uint32_t value) override {
+    std::string KeyNameText(std::uint32_t value) override {
         Values.push_back(value);
         Calls.push_back("Name in " + std::to_string(Active));
         auto& names = Active == kEnglish ? English : German;
         auto it = names.find(value);
         return it == names.end() ? std::string() : it->second;
     }
-    LayoutHandle GetKeyboardLayout() override { return Active; }
-    void ActivateKeyboardLayout(LayoutHandle layout) override {
+    LayoutHandle ActiveLayout() override { return Active; }
+    void ActivateLayout(LayoutHandle layout) override {
         Calls.push_back("Activate " + std::to_string(layout));
         Active = layout;
     }
-    LayoutHandle LoadKeyboardLayout(const std::string& id, std::uint32_t flags) override {
+    LayoutHandle LoadLayout(const std::string& id, std::uint32_t flags) override {
         Calls.push_back("Load " + id + " " + std::to_string(flags));
         return kEnglish;
     }
-    void UnloadKeyboardLayout(LayoutHandle layout) override {
+    void UnloadLayout(LayoutHandle layout) override {
         Calls.push_back("Unload " + std::to_string(layout));
     }
-    std::vector<LayoutHandle> GetKeyboardLayoutList(int maxCount) override {
+    std::vector<LayoutHandle> LoadedLayouts(int maxCount) override {
         Calls.push_back("List " + std::to_string(maxCount));
         return Loaded;
     }

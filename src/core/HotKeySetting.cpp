@@ -6,6 +6,7 @@
 
 #include "HotKeyCode.h"
 #include "IniInteger.h"
+#include "Settings.h"
 #include "UsKeyNames.h"
 
 namespace kippwerk {
@@ -78,6 +79,11 @@ std::optional<std::uint32_t> ParseHotKeySetting(std::string_view text) {
     const auto vk = VirtualKeyFromUsName(rest);
     if (!vk || !IsUsableCode(code | *vk)) return std::nullopt;
     return code | *vk;
+}
+
+std::uint32_t LoadHotKeySetting(TIniFile& iniFile) {
+    return ParseHotKeySetting(iniFile.ReadString(kGeneralSection, kHotKeyKey))
+        .value_or(kDefaultHotKey);
 }
 
 }  // namespace kippwerk

@@ -1,10 +1,22 @@
 #include "KippForm.h"
 
+#include "HotKeySetting.h"
 #include "Settings.h"
 
 namespace kippwerk {
 
 namespace {
+
+// At most `count` characters, never cutting a UTF-8 sequence.
+std::string CutToCharacters(const std::string& text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
+        if (++characters > count) return text.substr(0, i);
+    }
+    return text;
+}
+
 MenuItemId RadioItemOfMode(std::uint8_t mode) {
     switch (mode) {
         case 1:
@@ -18,14 +30,18 @@ MenuItemId RadioItemOfMode(std::uint8_t mode) {
 }  // namespace
 
 void TKippF::FormCreate() {
-    // Registered whatever "Aktiv" says: the key stays ours while the program runs.
-    P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
-
     IniFile = std::make_unique<TIniFile>(P_.OpenSettings(P_.Application.Title));
     const TSettings settings = LoadSettings(*IniFile);
     SoundEnabled = settings.SoundEnabled;
     ActiveEnabled = settings.ActiveEnabled;
     AutostartMode = settings.AutostartMode;
+    HotKey1.HotKey = LoadHotKeySetting(*IniFile);
+
+    // Registered whatever "Aktiv" says: the key stays ours while the program runs.
+    // A refusal is told in the tooltip; the atom alone cannot tell it (it may be 0).
+    const std::size_t registered = P_.HotKeyManager1.Entries().size();
+    P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
+    HotKeyTaken_ = P_.HotKeyManager1.Entries().size() == registered;
 
     PopupMenu1.SetChecked(MenuItemId::Sound1, SoundEnabled);
     // The click handler flips the mark back and applies the loaded state.
@@ -62,11 +78,11 @@ void TKippF::Aktiv1Click() {
         P_.HotKeyManager1.OnHotKeyPressed = [this](std::uint32_t code, std::uint16_t index) {
             HotKeyManager1HotKeyPressed(code, index);
         };
-        P_.CoolTrayIcon1.SetHint(P_.Application.Title + " - Aktiv");
+        ShowHint();
     } else {
         ActiveEnabled = false;
         P_.HotKeyManager1.OnHotKeyPressed = nullptr;
-        P_.CoolTrayIcon1.SetHint(P_.Application.Title + " - Inaktiv");
+        ShowHint();
     }
 }
 
@@ -110,6 +126,16 @@ void TKippF::MenuClick(MenuItemId item) {
         case MenuItemId::N2:
             break;
     }
+}
+
+void TKippF::ShowHint() {
+    std::string hint = P_.Application.Title + (ActiveEnabled ? " - Aktiv" : " - Inaktiv");
+    if (HotKeyTaken_) {
+        const std::string combination =
+            P_.LocalizedHotKeyText ? P_.LocalizedHotKeyText(HotKey1.HotKey) : std::string();
+        hint += "\n" + combination + " ist bereits belegt";
+    }
+    P_.CoolTrayIcon1.SetHint(CutToCharacters(hint, kMaxHintLength));
 }
 
 void TKippF::ApplyAutostart() {

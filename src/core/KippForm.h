@@ -23,9 +23,10 @@ class ITrayIcon {
     virtual void SetHint(const std::string& hint) = 0;
 };
 
-// The hotkey holder: the one hotkey of the program, in the 16-bit hotkey control layout.
+// The hotkey holder: the one hotkey of the program, Ctrl+Alt+T unless the settings
+// file chooses another. A hotkey code; the Win bit needs more than 16 bits.
 struct THotKey {
-    std::uint16_t HotKey = 0xC054;  // Ctrl+Alt+T
+    std::uint32_t HotKey = 0xC054;
 };
 
 // What the window is wired to on its platform.
@@ -39,6 +40,8 @@ struct KippFormPlatform {
     std::function<std::unique_ptr<IProfileStore>(const std::string& title)> OpenSettings;
     // The autostart command for the running executable, taken anew at each write.
     std::function<std::string()> AutostartCommand;
+    // A hotkey code as text in the names of the active keyboard layout.
+    std::function<std::string(std::uint32_t code)> LocalizedHotKeyText;
 };
 
 class TKippF {
@@ -73,11 +76,17 @@ class TKippF {
     bool ActiveEnabled = true;
     std::uint8_t AutostartMode = 0;
 
+    // The longest tooltip that the tray shows.
+    static constexpr std::size_t kMaxHintLength = 127;
+
   private:
     void ApplyAutostart();
+    void ShowHint();
 
     KippFormPlatform P_;
     std::unique_ptr<TIniFile> IniFile;
+    // The registration was refused: the tooltip says so as long as the program runs.
+    bool HotKeyTaken_ = false;
 };
 
 }  // namespace kippwerk

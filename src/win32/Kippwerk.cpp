@@ -37,7 +37,7 @@ bool SoundSetting() {
     return LoadSettings(iniFile).SoundEnabled;
 }
 
-int Run(HINSTANCE instance) {
+int Run(HINSTANCE instance, THotKeyText& hotKeyText) {
     MessageLoop loop;
     TApplication application(loop);
     WindowSystem windows;
@@ -66,6 +66,8 @@ int Run(HINSTANCE instance) {
         .Autostart = autostart,
         .OpenSettings = OpenSettings,
         .AutostartCommand = [] { return QuotedCommand(Utf8(ExecutablePath())); },
+        .LocalizedHotKeyText =
+            [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },
     });
     TrayMenu menu(form.PopupMenu1);
     trayIcon.PopupMenu = &menu;
@@ -93,7 +95,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     THotKeyText hotKeyText(layouts);
     HotKeyTextUnit hotKeyTextUnit(hotKeyText);
     try {
-        return Run(instance);
+        return Run(instance, hotKeyText);
     } catch (const std::exception& error) {
         ShowError(error.what());
         return 1;

@@ -75,8 +75,17 @@ int Run(int argc, char* argv[]) {
     };
     TrayIcon tray;
     XdgAutostartStore autostart;
-    TKippF form(KippFormPlatform{application, hotKeyManager, tray, windows, autostart, OpenSettings,
-                                 [] { return DesktopEntryExec(ExecutablePath()); }});
+    TKippF form(KippFormPlatform{
+        .Application = application,
+        .HotKeyManager1 = hotKeyManager,
+        .CoolTrayIcon1 = tray,
+        .Windows = windows,
+        .Autostart = autostart,
+        .OpenSettings = OpenSettings,
+        .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
+        .LocalizedHotKeyText =
+            [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },
+    });
     tray.Attach(form);
     form.FormCreate();
 

@@ -26,7 +26,8 @@ class KippFormTest : public ::testing::Test {
                                      openedTitles.push_back(title);
                                      return std::make_unique<FakeProfileStore>(ini);
                                  },
-                                 [] { return kCommand; }});
+                                 [] { return kCommand; },
+                                 [this](std::uint32_t code) { return localizedText(code); }});
         }
         return *form;
     }
@@ -74,6 +75,9 @@ class KippFormTest : public ::testing::Test {
     FakeAutostartStore autostart;
     MemoryIni ini;
     std::vector<std::string> openedTitles;
+    std::function<std::string(std::uint32_t)> localizedText = [](std::uint32_t code) {
+        return "Strg+Alt+" + std::string(1, static_cast<char>(code & 0xFF));
+    };
     std::unique_ptr<TKippF> form;
 };
 
@@ -208,11 +212,67 @@ TEST_F(KippFormTest, RefusedHotKeyLeavesMenuSettingsAndExitWorking) {
     platform.Taken.insert({3, 0x54});
     Create();
     EXPECT_TRUE(manager.Entries().empty());
-    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
     Form().MenuClick(MenuItemId::Aktiv1);
     Form().MenuClick(MenuItemId::Kippwerkbeenden1);
     EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=0", "Autostart=0"));
     Form().FormDestroy();
+}
+
+TEST_F(KippFormTest, ChosenHotKeyIsRegisteredAndComparedWith) {
+    ini.Values["General"]["HotKey"] = "Ctrl+Alt+Y";
+    Create();
+    EXPECT_EQ(Form().HotKey1.HotKey, 0xC059u);
+    EXPECT_EQ(platform.Calls.front(), "AddAtom HotKeyManagerHotKey49241");
+    EXPECT_EQ(platform.Registered.begin()->second,
+              std::make_pair(std::uint16_t{3}, std::uint16_t{'Y'}));
+    windows.Foreground = 5;
+    Form().HotKeyManager1HotKeyPressed(0xC054, 1);
+    EXPECT_TRUE(windows.Calls.empty());
+    Form().HotKeyManager1HotKeyPressed(0xC059, 1);
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 5", "Beep"));
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));  // accepted: no second line
+
+    Form().Close();  // the chosen key is never written
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=1", "Autostart=0"));
+    EXPECT_EQ(ini.Values["General"]["HotKey"], "Ctrl+Alt+Y");
+}
+
+TEST_F(KippFormTest, UnusableHotKeyValueKeepsCtrlAltT) {
+    ini.Values["General"]["HotKey"] = "Ctrl+Alt+Foo";
+    Create();
+    EXPECT_EQ(Form().HotKey1.HotKey, 0xC054u);
+    EXPECT_EQ(platform.Calls.front(), "AddAtom HotKeyManagerHotKey49236");
+}
+
+TEST_F(KippFormTest, RefusedHotKeyIsNamedInTheTooltipInBothStates) {
+    platform.Taken.insert({3, 0x54});
+    Create();
+    Form().MenuClick(MenuItemId::Aktiv1);
+    Form().MenuClick(MenuItemId::Aktiv1);
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv\nStrg+Alt+T ist bereits belegt",
+                                        "Kippwerk - Inaktiv\nStrg+Alt+T ist bereits belegt",
+                                        "Kippwerk - Aktiv\nStrg+Alt+T ist bereits belegt"));
+}
+
+TEST_F(KippFormTest, RefusalWithAktivOffFromTheFile) {
+    platform.Taken.insert({3, 0x59});
+    ini.Values["General"]["HotKey"] = "ctrl + alt + y";
+    ini.Values["General"]["Aktiv"] = "0";
+    Create();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Inaktiv\nStrg+Alt+Y ist bereits belegt"));
+}
+
+TEST_F(KippFormTest, TooltipStaysWithin127Characters) {
+    platform.Taken.insert({3, 0x54});
+    localizedText = [](std::uint32_t) {
+        return std::string(100, 'x') + "ä" + std::string(100, 'y');
+    };
+    Create();
+    const std::string& hint = tray.Hints.back();
+    std::size_t characters = 0;
+    for (unsigned char c : hint) characters += (c & 0xC0) != 0x80;
+    EXPECT_EQ(characters, 127u);
+    EXPECT_EQ(hint.rfind("Kippwerk - Aktiv\n", 0), 0u);
 }
 
 TEST(PopupMenuTest, ItemsCaptionsAndRadioGroup) {

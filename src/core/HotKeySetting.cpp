@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "AsciiText.h"
 #include "HotKeyCode.h"
 #include "IniInteger.h"
 #include "Settings.h"
@@ -26,23 +27,6 @@ constexpr std::array<std::pair<std::string_view, std::uint32_t>, 8> kModifierNam
     {"control", kCtrlBit},
 }};
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // Keys that are modifiers themselves cannot be the key of a combination.
 bool IsModifierKey(std::uint32_t vk) {
     return (vk >= 0x10 && vk <= 0x12) || vk == 0x5B || vk == 0x5C || (vk >= 0xA0 && vk <= 0xA5);
@@ -63,18 +47,18 @@ std::optional<std::uint32_t> ParseHotKeySetting(std::string_view text) {
 
     // Modifiers from the front, each followed by "+"; the rest names the key,
     // which may itself hold a "+" ("Num +").
-    std::string_view rest = Trim(text);
+    std::string_view rest = TrimBlanks(text);
     std::uint32_t code = 0;
     for (;;) {
         const std::size_t plus = rest.find('+');
         if (plus == std::string_view::npos || plus == 0) break;
-        const std::string name = Lower(Trim(rest.substr(0, plus)));
+        const std::string_view name = TrimBlanks(rest.substr(0, plus));
         std::uint32_t bit = 0;
         for (const auto& [modifier, modifierBit] : kModifierNames)
-            if (name == modifier) bit = modifierBit;
+            if (SameNameIgnoringCase(name, modifier)) bit = modifierBit;
         if (bit == 0) break;
         code |= bit;
-        rest = Trim(rest.substr(plus + 1));
+        rest = TrimBlanks(rest.substr(plus + 1));
     }
     const auto vk = VirtualKeyFromUsName(rest);
     if (!vk || !IsUsableCode(code | *vk)) return std::nullopt;

@@ -1,39 +1,20 @@
 #include "IniDocument.h"
 
+#include "AsciiText.h"
+
 namespace kippwerk {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 // The section name of a header line, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view content) {
-    content = Trim(content);
+    content = TrimBlanks(content);
     if (content.empty() || content.front() != '[') return std::nullopt;
     content.remove_prefix(1);
     const std::size_t close = content.find(']');
-    return Trim(content.substr(0, close));
+    return TrimBlanks(content.substr(0, close));
 }
 
 struct KeyValue {
@@ -42,11 +23,11 @@ struct KeyValue {
 };
 
 std::optional<KeyValue> ParseKeyLine(std::string_view content) {
-    const std::string_view trimmed = Trim(content);
+    const std::string_view trimmed = TrimBlanks(content);
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return std::nullopt;
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    return KeyValue{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+    return KeyValue{TrimBlanks(trimmed.substr(0, equals)), TrimBlanks(trimmed.substr(equals + 1))};
 }
 
 }  // namespace
@@ -75,7 +56,7 @@ std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view secti
         std::string_view content = Lines_[i].Content;
         if (i == 0 && content.starts_with(kByteOrderMark)) content.remove_prefix(3);
         const auto name = SectionName(content);
-        if (!name || !SameName(*name, section)) continue;
+        if (!name || !SameNameIgnoringCase(*name, section)) continue;
         std::size_t end = i + 1;
         while (end < Lines_.size() && !SectionName(Lines_[end].Content)) ++end;
         return Span{i, end};
@@ -86,7 +67,7 @@ std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view secti
 std::optional<std::size_t> IniDocument::FindKey(const Span& span, std::string_view key) const {
     for (std::size_t i = span.Header + 1; i < span.End; ++i) {
         const auto line = ParseKeyLine(Lines_[i].Content);
-        if (line && SameName(line->Key, key)) return i;
+        if (line && SameNameIgnoringCase(line->Key, key)) return i;
     }
     return std::nullopt;
 }
@@ -117,7 +98,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         // After the section's last non-blank line, so that blank lines before the
         // next section stay where they are.
         std::size_t after = span->End;
-        while (after > span->Header + 1 && Trim(Lines_[after - 1].Content).empty()) --after;
+        while (after > span->Header + 1 && TrimBlanks(Lines_[after - 1].Content).empty()) --after;
         if (Lines_[after - 1].Ending.empty()) Lines_[after - 1].Ending = ending;
         Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(after), {content, ending});
         return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "AsciiText.h"
 #include "HotKeyText.h"
 
 namespace kippwerk {
@@ -29,17 +30,6 @@ constexpr std::array kNamedKeys = {
     Name{0xDE, "'"},
 };
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string UsKeyName(std::uint32_t vk) {
@@ -56,9 +46,9 @@ std::optional<std::uint32_t> VirtualKeyFromUsName(std::string_view name) {
     if (name.empty()) return std::nullopt;
     for (std::uint32_t vk = 1; vk < 0xFF; ++vk) {
         const std::string us = UsKeyName(vk);
-        if (!us.empty() && SameName(us, name)) return vk;
+        if (!us.empty() && SameNameIgnoringCase(us, name)) return vk;
         const std::string media = MediaKeyName(vk);
-        if (!media.empty() && SameName(media, name)) return vk;
+        if (!media.empty() && SameNameIgnoringCase(media, name)) return vk;
     }
     return std::nullopt;
 }

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev
+  # fuzzing
+  clang libclang-rt-14-dev
   # Windows cross build and Wine
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64 wine64
   # Linux program

@@ -21,6 +21,9 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   rm -rf "$unprivileged"
 fi
 
+echo "== fuzzing, one minute"
+scripts/fuzz.sh 12
+
 echo "== Windows builds"
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" -DKIPPWERK_WERROR=ON >/dev/null

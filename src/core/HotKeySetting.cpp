@@ -6,6 +6,7 @@
 
 #include "AsciiText.h"
 #include "HotKeyCode.h"
+#include "HotKeyText.h"
 #include "IniInteger.h"
 #include "Settings.h"
 #include "UsKeyNames.h"
@@ -34,7 +35,9 @@ bool IsModifierKey(std::uint32_t vk) {
 
 bool IsUsableCode(std::uint32_t code) {
     const std::uint32_t vk = code & 0xFF;
-    return (code & ~(kModifierBits | 0xFFu)) == 0 && vk != 0 && vk != 0xFF && !IsModifierKey(vk);
+    // A key without a name is none that a keyboard offers (mouse buttons, unused codes).
+    const bool named = !UsKeyName(vk).empty() || !MediaKeyName(vk).empty();
+    return (code & ~(kModifierBits | 0xFFu)) == 0 && named && !IsModifierKey(vk);
 }
 
 }  // namespace

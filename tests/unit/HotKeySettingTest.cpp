@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"+T", std::nullopt}, SettingCase{"0", std::nullopt},
         SettingCase{"-1", std::nullopt}, SettingCase{"0xD054", std::nullopt},  // a spare bit
         SettingCase{"0xC000", std::nullopt},                                   // no key
-        SettingCase{"0x4011", std::nullopt}));  // the Ctrl key itself
+        SettingCase{"0x4011", std::nullopt},  // the Ctrl key itself
+        SettingCase{"1", std::nullopt},       // a mouse button, not a key
+        SettingCase{"0xC001", std::nullopt}, SettingCase{"x00040", std::nullopt},  // no name
+        SettingCase{"Ctrl+Alt+0", 0xC030}, SettingCase{"49", 0x31}));  // a bare number is a code
 
 TEST(UsKeyNamesTest, NamesAndTheirKeys) {
     const std::pair<std::uint32_t, const char*> cases[] = {

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "FileText.h"
 #include "IniDocument.h"
 
 namespace kippwerk {
@@ -41,11 +42,13 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 
 bool ReplaceFileAtomically(const fs::path& path, std::string_view contents) {
     std::error_code error;
-    // Through a link to the file it names, so that the link stays.
+    // Through links to the file they name, so that the links stay; a dangling
+    // link gets its file.
     fs::path target = path;
-    if (fs::is_symlink(fs::symlink_status(path, error))) {
-        target = fs::weakly_canonical(path, error);
-        if (error) return false;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error || hops == 40) return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
 
     const fs::file_status status = fs::status(target, error);
@@ -80,21 +83,26 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view contents) {
 }
 
 std::string IniFileStore::ReadString(std::string_view section, std::string_view key) {
-    const auto text = ReadWholeFile(Path_);
+    const auto bytes = ReadWholeFile(Path_);
+    const auto text = bytes ? DecodeFileText(*bytes) : std::nullopt;
     if (!text) return {};
-    return IniDocument(*text).Get(section, key).value_or(std::string());
+    return IniDocument(text->Utf8).Get(section, key).value_or(std::string());
 }
 
 bool IniFileStore::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
     std::error_code error;
     const bool exists = fs::exists(Path_, error);
-    const auto text = ReadWholeFile(Path_);
-    // An existing file that cannot be read must not be replaced by a new one.
-    if (exists && !text) return false;
-    IniDocument document(text.value_or(std::string()));
+    const auto bytes = ReadWholeFile(Path_);
+    // An existing file that cannot be read, or not understood, must not be
+    // replaced by a new one.
+    if (exists && !bytes) return false;
+    auto text = DecodeFileText(bytes.value_or(std::string()));
+    if (!text) return false;
+    IniDocument document(text->Utf8);
     document.Set(section, key, value);
-    return ReplaceFileAtomically(Path_, document.Text());
+    text->Utf8 = document.Text();
+    return ReplaceFileAtomically(Path_, EncodeFileText(*text));
 }
 
 }  // namespace kippwerk

@@ -79,6 +79,51 @@ TEST_F(IniFileStoreTest, WritesThroughASymbolicLinkKeepingTheLink) {
     EXPECT_EQ(Read(), "[General]\nSound=0\n");
 }
 
+TEST_F(IniFileStoreTest, DanglingLinkGetsItsFile) {
+    const fs::path link = dir / "link.ini";
+    fs::create_symlink("target.ini", link);
+    ASSERT_TRUE(IniFileStore(link).WriteString("General", "Sound", "0"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(dir / "target.ini"), "[General]\nSound=0\n");
+}
+
+TEST_F(IniFileStoreTest, LinkLoopIsRefused) {
+    fs::create_symlink("b.ini", dir / "a.ini");
+    fs::create_symlink("a.ini", dir / "b.ini");
+    EXPECT_FALSE(IniFileStore(dir / "a.ini").WriteString("General", "Sound", "0"));
+}
+
+// "[General]\r\nSound=0\r\n; Größe 😀\r\n" as Windows writes it in UTF-16.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST_F(IniFileStoreTest, Utf16FilesAreReadAndKeepTheirEncoding) {
+    for (const bool bigEndian : {false, true}) {
+        Write(Utf16(u"[General]\r\nSound=0\r\n; Größe 😀\r\n", bigEndian));
+        TIniFile ini(std::make_unique<IniFileStore>(file));
+        EXPECT_EQ(LoadSettings(ini), (TSettings{false, true, 0}));
+        ASSERT_TRUE(SaveSettings(ini, {true, false, 2}));
+        EXPECT_EQ(Read(), Utf16(u"[General]\r\nSound=1\r\n; Größe 😀\r\nAktiv=0\r\nAutostart=2\r\n",
+                                bigEndian));
+    }
+}
+
+TEST_F(IniFileStoreTest, MalformedUtf16IsReadAsEmptyAndNeverReplaced) {
+    const std::string broken = Utf16(u"[General]\r\nSound=0\r\n", false) + "x";  // odd length
+    Write(broken);
+    TIniFile ini(std::make_unique<IniFileStore>(file));
+    EXPECT_EQ(LoadSettings(ini), TSettings{});
+    EXPECT_FALSE(SaveSettings(ini, {}));
+    EXPECT_EQ(Read(), broken);
+}
+
 TEST_F(IniFileStoreTest, DirectoryInPlaceOfTheFileIsRefused) {
     fs::create_directory(file);
     IniFileStore store(file);

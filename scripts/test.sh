@@ -21,6 +21,11 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   rm -rf "$unprivileged"
 fi
 
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset linux-asan -DKIPPWERK_WERROR=ON >/dev/null
+cmake --build --preset linux-asan
+ctest --preset linux-asan
+
 echo "== fuzzing, one minute"
 scripts/fuzz.sh 12
 

@@ -80,6 +80,13 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     return std::string(ParseKeyLine(Lines_[*index].Content)->Value);
 }
 
+void IniDocument::GiveEnding(Line& line, const std::string& ending) {
+    if (!line.Ending.empty()) return;
+    // A last line that ends in a carriage return would otherwise lose it to a
+    // CRLF ending and read differently ("[General\r" would become a header).
+    line.Ending = line.Content.ends_with('\r') ? "\r\n" : ending;
+}
+
 std::string IniDocument::NewLineEnding() const {
     for (const Line& line : Lines_)
         if (!line.Ending.empty()) return line.Ending;
@@ -99,11 +106,11 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         // next section stay where they are.
         std::size_t after = span->End;
         while (after > span->Header + 1 && TrimBlanks(Lines_[after - 1].Content).empty()) --after;
-        if (Lines_[after - 1].Ending.empty()) Lines_[after - 1].Ending = ending;
+        GiveEnding(Lines_[after - 1], ending);
         Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(after), {content, ending});
         return;
     }
-    if (!Lines_.empty() && Lines_.back().Ending.empty()) Lines_.back().Ending = ending;
+    if (!Lines_.empty()) GiveEnding(Lines_.back(), ending);
     Lines_.push_back({"[" + std::string(section) + "]", ending});
     Lines_.push_back({std::move(content), ending});
 }

@@ -37,6 +37,7 @@ class IniDocument {
     std::optional<Span> FindSection(std::string_view section) const;
     std::optional<std::size_t> FindKey(const Span& span, std::string_view key) const;
     std::string NewLineEnding() const;
+    static void GiveEnding(Line& line, const std::string& ending);
 
     std::vector<Line> Lines_;
 };

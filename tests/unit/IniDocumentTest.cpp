@@ -67,6 +67,13 @@ TEST(IniDocumentTest, NewSectionAndNewFile) {
     EXPECT_EQ(other.Text(), "[Other]\r\na=b\r\n[General]\r\nSound=1\r\n");
 }
 
+TEST(IniDocumentTest, LastLineEndingInACarriageReturnKeepsIt) {
+    IniDocument doc("[General\r");  // found by fuzzing: not a header, and must not become one
+    doc.Set("General", "Autostart", "1");
+    EXPECT_EQ(doc.Text(), "[General\r\r\n[General]\nAutostart=1\n");
+    EXPECT_EQ(IniDocument(doc.Text()).Get("General", "Autostart"), "1");
+}
+
 TEST(IniDocumentTest, KeyAfterAHeaderWithoutNewline) {
     IniDocument doc("[General]");
     doc.Set("General", "Sound", "1");

@@ -37,6 +37,7 @@ done
 
 echo "== Windows program under Wine"
 tests/win32/run-e2e.sh
+tests/win32/run-faults.sh
 
 echo "== Linux program on a virtual X desktop"
 tests/x11/run-e2e.sh

@@ -38,10 +38,14 @@ void TKippF::FormCreate() {
     HotKey1.HotKey = LoadHotKeySetting(*IniFile);
 
     // Registered whatever "Aktiv" says: the key stays ours while the program runs.
+    // A start that ends at once takes none: when starts overlap, it could hold the
+    // keys just as the instance that keeps running registers them.
     // A refusal is told in the tooltip; the atom alone cannot tell it (it may be 0).
-    const std::size_t registered = P_.HotKeyManager1.Entries().size();
-    P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
-    HotKeyTaken_ = P_.HotKeyManager1.Entries().size() == registered;
+    if (!P_.Application.TerminateRequested()) {
+        const std::size_t registered = P_.HotKeyManager1.Entries().size();
+        P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
+        HotKeyTaken_ = P_.HotKeyManager1.Entries().size() == registered;
+    }
 
     PopupMenu1.SetChecked(MenuItemId::Sound1, SoundEnabled);
     // The click handler flips the mark back and applies the loaded state.

@@ -218,6 +218,18 @@ TEST_F(KippFormTest, RefusedHotKeyLeavesMenuSettingsAndExitWorking) {
     Form().FormDestroy();
 }
 
+TEST_F(KippFormTest, StartThatEndsAtOnceTakesNoHotKeyButDoesTheRest) {
+    ini.Values["General"]["Autostart"] = "1";
+    app.Terminate();  // "/KippSetAndTerminate", or another instance runs
+    Create();
+    EXPECT_TRUE(platform.Calls.empty());
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+    EXPECT_THAT(autostart.Calls,
+                ElementsAre("machine delete Kippwerk", "user set Kippwerk=" + kCommand));
+    EXPECT_TRUE(Form().PopupMenu1.Checked(MenuItemId::Autostart1));
+    EXPECT_TRUE(ini.Writes.empty());
+}
+
 TEST_F(KippFormTest, ChosenHotKeyIsRegisteredAndComparedWith) {
     ini.Values["General"]["HotKey"] = "Ctrl+Alt+Y";
     Create();

@@ -105,10 +105,10 @@ void TapKey(WORD virtualKey) {
     Settle(30);
 }
 
-void PressHotKey() {
-    Send({Key(VK_CONTROL, false), Key(VK_MENU, false), Key('T', false)});
+void PressHotKey(WORD key) {
+    Send({Key(VK_CONTROL, false), Key(VK_MENU, false), Key(key, false)});
     Settle(60);
-    Send({Key('T', true), Key(VK_MENU, true), Key(VK_CONTROL, true)});
+    Send({Key(key, true), Key(VK_MENU, true), Key(VK_CONTROL, true)});
     Settle(60);
 }
 

@@ -22,8 +22,8 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 15000);
 // Handles whatever messages are waiting.
 void Pump();
 
-// Ctrl+Alt+T pressed and released.
-void PressHotKey();
+// Ctrl+Alt and the key pressed and released.
+void PressHotKey(WORD key = 'T');
 // Ctrl+Alt+T held down: T repeats as a keyboard does, then everything is released.
 void HoldHotKey(int repeats);
 void TapKey(WORD virtualKey);

@@ -1,7 +1,7 @@
 // KippwerkDriver <Kippwerk.exe> <work directory> <case>...
 // Runs the named cases (when none is named, all that need no set-up of their
-// own) and prints one PASS or FAIL line each; the exit code is the number of
-// failures.
+// own; the fault cases only by name) and prints one PASS or FAIL line each;
+// the exit code is the number of failures.
 
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 
 #include "Desktop.h"
 #include "DriverCases.h"
+#include "FaultCases.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
@@ -26,9 +27,16 @@ int wmain(int argc, wchar_t** argv) {
         wanted.emplace_back(name.begin(), name.end());
     }
 
+    std::vector<e2e::Case> cases = e2e::Cases();
+    for (const auto* faults : {&e2e::DamagedFileCases(), &e2e::RaceCases()})
+        for (auto testCase : *faults) {
+            testCase.OnlyWhenNamed = true;
+            cases.push_back(std::move(testCase));
+        }
+
     int failures = 0;
     int run = 0;
-    for (const auto& testCase : e2e::Cases()) {
+    for (const auto& testCase : cases) {
         const bool named = std::find(wanted.begin(), wanted.end(), testCase.Name) != wanted.end();
         if (wanted.empty() ? testCase.OnlyWhenNamed : !named) continue;
         ++run;

@@ -167,7 +167,7 @@ void AktivOffAndOn(const Setting& setting) {
 
     Choose(Aktiv);
     ExpectToolTip(L"Kippwerk - Inaktiv");
-    Check(!target.HoldCtrlAltT(), "Ctrl+Alt+T was let go while \"Aktiv\" is off");
+    Check(!target.HoldHotKey(), "Ctrl+Alt+T was let go while \"Aktiv\" is off");
     target.ToForeground();
     PressHotKey();
     PressHotKey();
@@ -378,22 +378,74 @@ void TaskbarCreated(const Setting& setting) {
     ExpectSettings(place, "1", "0", "0");
 }
 
+// The second line of the tooltip while another program holds the hotkey. The
+// names are the keyboard layout's: under Wine's US layout the Ctrl key is "Control".
+std::wstring TakenLine(const std::wstring& combination) {
+    return L"\n" + combination + L" ist bereits belegt";
+}
+
 void HotKeyTaken(const Setting& setting) {
     const auto place = Prepare(setting, "hotkeytaken");
     TargetWindow target;
-    Check(target.HoldCtrlAltT(), "Ctrl+Alt+T is already taken before the test");
+    Check(target.HoldHotKey(), "Ctrl+Alt+T is already taken before the test");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
+    ExpectToolTip(L"Kippwerk - Aktiv" + TakenLine(L"Control+Alt+T"));
 
     target.ToForeground();
     PressHotKey();
     Check(WaitFor([&] { return target.HotKeys() == 1; }, 10000),
           "the other program lost Ctrl+Alt+T");
+    Choose(Aktiv);
+    ExpectToolTip(L"Kippwerk - Inaktiv" + TakenLine(L"Control+Alt+T"));
     Choose(Sound);
     ExpectFlipCount(target, 0);
     Check(program.Running(), "Kippwerk ended when its hotkey was taken");
     ExitThroughMenu(program);
-    ExpectSettings(place, "0", "1", "0");
+    ExpectSettings(place, "0", "0", "0");
+}
+
+void ChosenHotKey(const Setting& setting) {
+    const auto place = Prepare(setting, "chosenhotkey");
+    WriteFileBytes(place.Ini, "[General]\r\nHotKey=Ctrl+Alt+Y\r\n");
+    TargetWindow target;
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ExpectToolTip(L"Kippwerk - Aktiv");
+
+    target.ToForeground();
+    PressHotKey('T');
+    Sync();
+    ExpectFlipCount(target, 0);
+    target.ToForeground();
+    PressHotKey('Y');
+    ExpectFlips(target, 1, true);
+    PressHotKey('Y');
+    ExpectFlips(target, 2, false);
+    Sync();
+    ExpectFlipCount(target, 2);
+    Check(target.HoldHotKey(), "Kippwerk holds Ctrl+Alt+T although Ctrl+Alt+Y was chosen");
+
+    ExitThroughMenu(program);
+    auto values = IniValues(FileText(place));
+    Check(values["General/HotKey"] == "Ctrl+Alt+Y", "the close did not leave HotKey as it was");
+    ExpectSettings(place, "1", "1", "0");
+}
+
+// A combination chosen with the German names, held by another program: the
+// tooltip names it as the keyboard layout does.
+void ChosenHotKeyTaken(const Setting& setting) {
+    const auto place = Prepare(setting, "chosenhotkeytaken");
+    WriteFileBytes(place.Ini, "[General]\r\nAktiv=0\r\nHotKey=umschalt + STRG + f5\r\n");
+    TargetWindow target;
+    Check(target.HoldHotKey(MOD_CONTROL | MOD_SHIFT, VK_F5),
+          "Ctrl+Shift+F5 is already taken before the test");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ExpectToolTip(L"Kippwerk - Inaktiv" + TakenLine(L"Control+Shift+F5"));
+    Choose(Aktiv);
+    ExpectToolTip(L"Kippwerk - Aktiv" + TakenLine(L"Control+Shift+F5"));
+    ExitThroughMenu(program);
 }
 
 // Opens the menu and keeps it open for a screenshot until the marker file
@@ -465,6 +517,8 @@ const std::vector<Case>& Cases() {
         {"left-clicks-do-nothing", LeftClicksDoNothing},
         {"taskbarcreated", TaskbarCreated},
         {"hotkey-taken-by-another-program", HotKeyTaken},
+        {"hotkey-from-settings-file", ChosenHotKey},
+        {"chosen-hotkey-taken", ChosenHotKeyTaken},
         {"read-only-file", ReadOnlyFile, true},
         {"show-menu", ShowMenu, true},
     };

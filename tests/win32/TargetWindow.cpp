@@ -39,8 +39,9 @@ void TargetWindow::ToForeground() {
           "the target window did not come to the foreground");
 }
 
-bool TargetWindow::HoldCtrlAltT() {
-    HotKeyHeld_ = RegisterHotKey(Handle_, kHotKeyId, MOD_CONTROL | MOD_ALT, 'T') != 0;
+bool TargetWindow::HoldHotKey(UINT modifiers, UINT key) {
+    if (HotKeyHeld_) UnregisterHotKey(Handle_, kHotKeyId);
+    HotKeyHeld_ = RegisterHotKey(Handle_, kHotKeyId, modifiers, key) != 0;
     return HotKeyHeld_;
 }
 

@@ -22,8 +22,9 @@ class TargetWindow {
 
     // Brings the window to the foreground and waits until it is there.
     void ToForeground();
-    // Holds Ctrl+Alt+T as another program would; false when it is taken.
-    bool HoldCtrlAltT();
+    // Holds a hotkey (MOD_ flags and a virtual key) as another program
+    // would; false when it is taken.
+    bool HoldHotKey(UINT modifiers = MOD_CONTROL | MOD_ALT, UINT key = 'T');
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

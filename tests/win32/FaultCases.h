@@ -1,0 +1,16 @@
+#pragma once
+// The cases of damaged settings files, races and crashes. The driver runs them
+// only when they are named: run-faults.sh prepares what some of them need.
+
+#include <vector>
+
+#include "DriverCases.h"
+
+namespace e2e {
+
+// Kippwerk started on settings files that are damaged, huge, oddly encoded or out of reach.
+const std::vector<Case>& DamagedFileCases();
+// Starts at the same moment, a run killed, the shell lost, a window gone at the press.
+const std::vector<Case>& RaceCases();
+
+}  // namespace e2e

@@ -11,3 +11,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Static runtime: the program then needs only the DLLs that come with Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Each function in a section of its own, so that the linker can drop the unused ones.
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")

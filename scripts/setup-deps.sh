@@ -16,6 +16,12 @@ packages=(
   # virtual desktop for the demo and the end-to-end tests
   xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils
   libglib2.0-bin dbus-x11 fonts-dejavu-core python3
+  # leak check of the Linux program in the fault tests
+  valgrind
+  # reading the tray's tooltip off a screenshot
+  tesseract-ocr
+  # benchmarks: the usual alternative to compare with
+  xbindkeys wmctrl
 )
 
 missing=()

@@ -27,7 +27,7 @@ cmake --build --preset linux-asan
 ctest --preset linux-asan
 
 echo "== fuzzing, one minute"
-scripts/fuzz.sh 12
+scripts/fuzz.sh
 
 echo "== Windows builds"
 for preset in windows-x64 windows-x86; do
@@ -41,5 +41,9 @@ tests/win32/run-faults.sh
 
 echo "== Linux program on a virtual X desktop"
 tests/x11/run-e2e.sh
+
+echo "== Linux program under AddressSanitizer and UndefinedBehaviorSanitizer: end to end and faults"
+KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-e2e.sh
+KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-faults.sh
 
 echo "== all tests passed"

@@ -13,11 +13,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string TemporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
 fs::path TemporaryBeside(const fs::path& target) {
     std::random_device random;
     std::ostringstream name;
-    name << '.' << target.filename().string() << ".tmp-" << std::hex << random() << random();
+    name << TemporaryPrefix(target) << std::hex << random() << random();
     return target.parent_path() / name.str();
+}
+
+// A process killed while it wrote leaves its temporary file behind; the next
+// write of the same file clears them away.
+void RemoveLeftTemporaries(const fs::path& target) {
+    std::error_code error;
+    const std::string prefix = TemporaryPrefix(target);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        if (entry.path().filename().string().starts_with(prefix) && entry.is_regular_file(error) &&
+            !entry.is_symlink(error))
+            fs::remove(entry.path(), error);
+    }
 }
 
 // Opening for appending asks the system whether this user may write the file,
@@ -61,6 +78,7 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view contents) {
         if (error) return false;
     }
 
+    RemoveLeftTemporaries(target);
     const fs::path temporary = TemporaryBeside(target);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

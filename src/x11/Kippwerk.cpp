@@ -13,7 +13,9 @@
 #include "IniFileStore.h"
 #include "InstanceLock.h"
 #include "KippForm.h"
+#include "LatencyTrace.h"
 #include "QtMessageLoop.h"
+#include "ReadyReport.h"
 #include "Settings.h"
 #include "SignalNotifier.h"
 #include "SoundPlayer.h"
@@ -73,13 +75,16 @@ int Run(int argc, char* argv[]) {
     hotKeys.OnMessage = [&hotKeyManager](TMessage& message) {
         hotKeyManager.WindowProcedure(message);
     };
+    LatencyTrace trace;
+    TracedWindowSystem tracedWindows(windows, trace);
     TrayIcon tray;
+    ReadyReport readyReport(x.Root());
     XdgAutostartStore autostart;
     TKippF form(KippFormPlatform{
         .Application = application,
         .HotKeyManager1 = hotKeyManager,
         .CoolTrayIcon1 = tray,
-        .Windows = windows,
+        .Windows = tracedWindows,
         .Autostart = autostart,
         .OpenSettings = OpenSettings,
         .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
@@ -89,7 +94,10 @@ int Run(int argc, char* argv[]) {
     tray.Attach(form);
     form.FormCreate();
 
-    x.StartEvents([&hotKeys](const xcb_generic_event_t& event) { hotKeys.HandleEvent(event); });
+    x.StartEvents([&hotKeys, &trace](const xcb_generic_event_t& event) {
+        trace.EventReceived(event);
+        hotKeys.HandleEvent(event);
+    });
     // The end of the session, and a request to end, close as the exit item does.
     const auto close = [&] {
         if (!application.TerminateRequested()) form.Close();

@@ -10,6 +10,9 @@ namespace {
 
 // The menu as drawn, for whoever watches (QT_LOGGING_RULES="kippwerk.menu.info=true").
 Q_LOGGING_CATEGORY(lcMenu, "kippwerk.menu", QtWarningMsg)
+// The tooltip as the icon holds it, one line each time it changes, its line
+// breaks written as "\n" (QT_LOGGING_RULES="kippwerk.tooltip.info=true").
+Q_LOGGING_CATEGORY(lcToolTip, "kippwerk.tooltip", QtWarningMsg)
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -21,7 +24,7 @@ QIcon ProgramIcon() {
 }  // namespace
 
 TrayIcon::TrayIcon() : Icon_(ProgramIcon()) {
-    Icon_.setToolTip(QString::fromUtf8(kApplicationTitle));
+    SetHint(kApplicationTitle);
     // Qt opens the context menu on the right button's press; nothing is
     // connected to the left button, so left clicks do nothing.
     Icon_.setContextMenu(&Menu_);
@@ -29,6 +32,8 @@ TrayIcon::TrayIcon() : Icon_(ProgramIcon()) {
 
 void TrayIcon::SetHint(const std::string& hint) {
     Icon_.setToolTip(QString::fromStdString(hint));
+    qCInfo(lcToolTip, "tooltip: %s",
+           qUtf8Printable(Icon_.toolTip().replace(QLatin1Char('\n'), QLatin1String("\\n"))));
 }
 
 void TrayIcon::Attach(TKippF& form) {

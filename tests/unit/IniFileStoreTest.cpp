@@ -61,6 +61,16 @@ TEST_F(IniFileStoreTest, RoundTripKeepsOtherSectionsCommentsAndCrlf) {
     EXPECT_EQ(EntriesInDir(), 1u);  // no temporary file left behind
 }
 
+TEST_F(IniFileStoreTest, TemporariesLeftByAKilledWriteAreClearedAway) {
+    Write("[General]\nSound=1\n");
+    std::ofstream(dir / ".Kippwerk.ini.tmp-1234abcd") << "[General]\nSou";
+    std::ofstream(dir / ".Other.ini.tmp-1") << "not ours";
+    ASSERT_TRUE(IniFileStore(file).WriteString("General", "Sound", "0"));
+    EXPECT_FALSE(fs::exists(dir / ".Kippwerk.ini.tmp-1234abcd"));
+    EXPECT_TRUE(fs::exists(dir / ".Other.ini.tmp-1"));
+    EXPECT_EQ(Read(), "[General]\nSound=0\n");
+}
+
 TEST_F(IniFileStoreTest, ReplacingKeepsTheFileMode) {
     Write("[General]\nSound=1\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,

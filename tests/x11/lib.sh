@@ -5,7 +5,10 @@
 
 X11_TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_ROOT=$(cd "$X11_TESTS_DIR/../.." && pwd)
-KIPPWERK=${KIPPWERK:-$REPO_ROOT/build/linux/kippwerk}
+# KIPPWERK_BIN runs the suites on another build, e.g. build/linux-asan/kippwerk.
+KIPPWERK=${KIPPWERK_BIN:-${KIPPWERK:-$REPO_ROOT/build/linux/kippwerk}}
+# Leaks that LeakSanitizer finds inside system libraries are not ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$X11_TESTS_DIR/lsan-suppressions.txt:print_suppressions=0}
 XHELPER=$REPO_ROOT/build/linux/tests-x11/xhelper
 KEYNAMES=$REPO_ROOT/build/linux/tests-x11/keynames
 
@@ -165,19 +168,31 @@ icon_geometry() {
 icon_shown() { icon_geometry >/dev/null; }
 icon_gone() { ! icon_shown; }
 
-# Kippwerk's open menu, a top-level popup: "x y width height".
-menu_geometry() {
+# Kippwerk's top-level windows that are shown, one id a line.
+shown_top_levels() {
   local id
   for id in $(xwininfo -root -tree 2>/dev/null |
     awk '/\("kippwerk" "kippwerk"\)/ && match($0, /^ */) && RLENGTH == 5 { print $1 }'); do
-    local info
-    info=$(xwininfo -id "$id" 2>/dev/null) || continue
-    grep -q 'Map State: IsViewable' <<<"$info" || continue
-    local w
-    w=$(awk '/Width:/ { print $2 }' <<<"$info")
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  done
+}
+
+is_tooltip_window() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_TOOLTIP'; }
+
+# "x y width height" of a window on screen.
+window_geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# Kippwerk's open menu, a top-level popup: "x y width height".
+menu_geometry() {
+  local id x y w h
+  for id in $(shown_top_levels); do
+    is_tooltip_window "$id" && continue
+    read -r x y w h < <(window_geometry "$id")
     if ((w > 64)); then
-      awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-           /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }' <<<"$info"
+      echo "$x $y $w $h"
       return 0
     fi
   done
@@ -224,7 +239,8 @@ new_user_tree() {
 # The environment that Kippwerk runs in: the tree's directories, Qt on xcb
 # with the XEmbed tray (a session bus address that leads nowhere, so that none
 # is started on the display), no session manager, the menu log on, and no
-# sound device, so that every sound is the X bell that xhelper hears.
+# sound device, so that every sound is the X bell that xhelper hears. The
+# menu and tooltip logs say what the program handed to Qt.
 kippwerk_env() {
   local dir=$1
   local runtime="XDG_RUNTIME_DIR=$dir/run"
@@ -232,7 +248,7 @@ kippwerk_env() {
   echo env -u SESSION_MANAGER $runtime DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" \
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/xdg" \
     QT_QPA_PLATFORM=xcb DISPLAY="$DISPLAY" \
-    QT_LOGGING_RULES="kippwerk.menu.info=true" ALSA_CONFIG_PATH="$dir/no-alsa.conf"
+    QT_LOGGING_RULES="kippwerk.menu.info=true;kippwerk.tooltip.info=true" ALSA_CONFIG_PATH="$dir/no-alsa.conf"
 }
 
 # Starts Kippwerk in the tree (more arguments go to the program); sets KW_PID.
@@ -284,3 +300,49 @@ last_menu() {
 }
 
 screenshot() { import -silent -window root "$1"; }
+
+# The tooltip as Kippwerk last set it, from its tooltip log (line breaks as "\n").
+last_tooltip() {
+  grep 'kippwerk.tooltip: tooltip: ' "$1/kippwerk.err" | tail -n 1 | sed 's/^kippwerk.tooltip: tooltip: //'
+}
+
+# The tooltip window that Qt shows while the pointer rests on the icon: "x y width height".
+tooltip_geometry() {
+  local id
+  for id in $(shown_top_levels); do
+    is_tooltip_window "$id" && window_geometry "$id" && return 0
+  done
+  return 1
+}
+tooltip_shown() { tooltip_geometry >/dev/null; }
+tooltip_gone() { ! tooltip_shown; }
+
+# Rests the pointer on the tray icon, coming from elsewhere, until the
+# tooltip shows. Now and then Qt shows none for a hover; a person then moves
+# the pointer a little on the icon, or leaves it and comes back, as this does.
+hover_icon() {
+  local x y w h attempt
+  for attempt in 1 2 3 4; do
+    read -r x y w h < <(icon_geometry) || return 1
+    xdotool mousemove 600 200
+    wait_for 10 tooltip_gone || return 1
+    xdotool mousemove $((x + w / 2 - 1)) $((y + h / 2 - 1)) mousemove $((x + w / 2)) $((y + h / 2))
+    wait_for 4 tooltip_shown && return 0
+    xdotool mousemove $((x + w / 2 + 1)) $((y + h / 2 + 1))
+    wait_for 4 tooltip_shown && return 0
+  done
+  return 1
+}
+
+# The shown tooltip's text as read off the screenshot SHOT (tesseract on the
+# tooltip window's area, enlarged), one line each, blanks squeezed. The
+# letters are those of Kippwerk's tooltips, or the "Y" may come out as a "¥".
+tooltip_on_screen() {
+  local shot=$1 x y w h letters
+  letters=$(printf '%s' {A..Z} {a..z} {0..9})
+  read -r x y w h < <(tooltip_geometry) || return 1
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -scale 400% "${shot%.png}-tooltip.png" &&
+    tesseract "${shot%.png}-tooltip.png" - -l eng --psm 6 \
+      -c "tessedit_char_whitelist=$letters+- " 2>/dev/null |
+    sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep .
+}

@@ -59,8 +59,38 @@ expect_ini() {
 }
 press() { xdotool key ctrl+alt+t; }
 no_stderr_noise() {
-  ! grep -v '^kippwerk.menu: ' "$CASE/kippwerk.err" | grep -q . ||
-    fail "unexpected output on stderr: $(grep -v '^kippwerk.menu: ' "$CASE/kippwerk.err" | head -3)"
+  local logs='^kippwerk\.(menu|tooltip): '
+  ! grep -Ev "$logs" "$CASE/kippwerk.err" | grep -q . ||
+    fail "unexpected output on stderr: $(grep -Ev "$logs" "$CASE/kippwerk.err" | head -3)"
+}
+
+tooltip_set_is() { [ "$(last_tooltip "$CASE")" = "$1" ]; }
+# Shoots the screen and reads the tooltip off it into TOOLTIP_READ.
+tooltip_reads() {
+  local shot=$1
+  shift
+  screenshot "$shot" || return 1
+  TOOLTIP_READ=$(tooltip_on_screen "$shot")
+  [ "$TOOLTIP_READ" = "$(printf '%s\n' "$@")" ]
+}
+# expect_tooltip SHOT LINE...: Kippwerk set the tooltip to these lines, and
+# the tray shows them when the pointer rests on the icon (the screenshot is
+# kept as SHOT.png, and the tooltip's area as SHOT-tooltip.png).
+expect_tooltip() {
+  local shot=$WORK/screenshots/$1.png joined
+  shift
+  joined=$(printf '%s\\n' "$@")
+  joined=${joined%\\n}
+  wait_for 10 tooltip_set_is "$joined" ||
+    { fail "Kippwerk set the tooltip \"$(last_tooltip "$CASE")\", not \"$joined\""; return 1; }
+  hover_icon || { fail "no tooltip window showed while the pointer rested on the icon"; return 1; }
+  TOOLTIP_READ=""
+  wait_for 10 tooltip_reads "$shot" "$@" ||
+    fail "the tray shows the tooltip as \"$(tr '\n' '|' <<<"$TOOLTIP_READ")\", not \"${joined//\\n/|}\""
+  local ok=$?
+  xdotool mousemove 600 200
+  wait_for 10 tooltip_gone
+  return $ok
 }
 close_test_windows() {
   local id
@@ -215,14 +245,11 @@ case_menu_by_right_button_only() {
     test "$(grep -c 'kippwerk.menu: menu: ---' "$CASE/kippwerk.err")" -eq $((n0 + 2)) || return 1
   xdotool key Escape
   wait_for 10 menu_closed
-  # Hovering shows the tooltip, for the screenshot.
-  local x y w h
-  read -r x y w h < <(icon_geometry)
-  xdotool mousemove $((x + w / 2 + 1)) $((y + h / 2 + 1))
-  sleep 2 # a tooltip shows only after the pointer has rested
-  shot tooltip
+  # With the hotkey its own, the tooltip is the one line.
+  expect_tooltip tooltip "Kippwerk - Aktiv" || return 1
   # The exit item chosen with the mouse this time: it is the menu's last line.
   open_menu || { fail "menu"; return 1; }
+  local x y w h
   read -r x y w h < <(menu_geometry)
   xdotool mousemove $((x + 40)) $((y + h - 12)) click 1
   wait_kippwerk_exit 15 || { fail "exit by mouse did not end Kippwerk"; return 1; }
@@ -503,15 +530,54 @@ case_combination_held_by_another_client() {
   STARTED_PIDS+=("$grabber")
   wait_for 10 grep -q ready "$CASE/grab.out" || { fail "could not grab Ctrl+Alt+T first"; return 1; }
   start || return 1
+  expect_tooltip taken-aktiv "Kippwerk - Aktiv" "Ctrl+Alt+T ist bereits belegt" || return 1
   open_menu || { fail "menu does not open"; return 1; }
   shot taken-menu
   xdotool key Escape
   wait_for 10 menu_closed
   check "Kippwerk runs on" kill -0 "$KW_PID" || return 1
+  choose_menu_item "$MENU_AKTIV" || { fail "menu"; return 1; }
+  expect_tooltip taken-inaktiv "Kippwerk - Inaktiv" "Ctrl+Alt+T ist bereits belegt" || return 1
   choose_menu_item "$MENU_SOUND" || { fail "menu"; return 1; }
   exit_through_menu || return 1
   end_process "$grabber"
-  expect_ini "[General]" "Sound=0" "Aktiv=1" "Autostart=0"
+  expect_ini "[General]" "Sound=0" "Aktiv=0" "Autostart=0"
+}
+
+case_hotkey_from_settings_file() {
+  new_case chosen
+  printf '[General]\nHotKey=Ctrl+Alt+Y\n' >"$CASE/config/Kippwerk.ini"
+  start || return 1
+  expect_tooltip chosen-tooltip "Kippwerk - Aktiv" || return 1
+  open_test_window "Fenster gewählte Taste" || { fail "test window did not open"; return 1; }
+  local w=$TEST_WINDOW b0
+  b0=$(bells)
+  # Ctrl+Alt+T first: Kippwerk takes keys in order, so a flip by it would come first.
+  # That it does not listen for it at all shows in the grab below.
+  press
+  xdotool key ctrl+alt+y
+  check "Ctrl+Alt+Y flips the window, Ctrl+Alt+T does not" wait_for 10 is_above "$w" || return 1
+  xdotool key ctrl+alt+y
+  check "Ctrl+Alt+Y flips it back" wait_for 10 is_not_above "$w" || return 1
+  check "two flips, two sounds" wait_for 10 bells_are $((b0 + 2)) || return 1
+  "$XHELPER" grab >"$CASE/grab.out" 2>&1 &
+  STARTED_PIDS+=("$!")
+  check "Ctrl+Alt+T is left free for others" wait_for 10 grep -q ready "$CASE/grab.out" || return 1
+  exit_through_menu || return 1
+  expect_ini "[General]" "HotKey=Ctrl+Alt+Y" "Sound=1" "Aktiv=1" "Autostart=0"
+}
+
+# A combination chosen with the German names, held by another client: the
+# tooltip names it as the keyboard layout does.
+case_chosen_hotkey_taken() {
+  new_case chosen-taken
+  printf '[General]\nHotKey=strg + ALT + y\n' >"$CASE/config/Kippwerk.ini"
+  "$XHELPER" presses >"$CASE/presses.out" 2>&1 &
+  STARTED_PIDS+=("$!")
+  wait_for 10 grep -q ready "$CASE/presses.out" || { fail "could not grab Ctrl+Alt+Y first"; return 1; }
+  start || return 1
+  expect_tooltip chosen-taken "Kippwerk - Aktiv" "Ctrl+Alt+Y ist bereits belegt" || return 1
+  exit_through_menu
 }
 
 case_keyboard_mapping_change() {
@@ -624,6 +690,8 @@ CASES=(
   case_lock_without_runtime_dir
   case_signals_save
   case_combination_held_by_another_client
+  case_hotkey_from_settings_file
+  case_chosen_hotkey_taken
   case_keyboard_mapping_change
   case_layout_without_latin_letters
   case_key_names

@@ -1,9 +1,10 @@
 # shellcheck shell=bash
-# Shared by run-e2e.sh and screenshot.sh: the builds, a virtual X screen and
+# Shared by run-e2e.sh, run-faults.sh and screenshot.sh: the builds, a virtual X screen and
 # fresh Wine prefixes whose programs all share one Wine desktop named "shell"
 # (it shows a taskbar with a notification area).
 
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WIN32_TESTS_LIB=$REPO_ROOT/tests/win32/lib.sh
 BUILD=$REPO_ROOT/build/windows-x64
 # shellcheck disable=SC2034  # used by the scripts that source this file
 E2E=$BUILD/e2e
@@ -86,4 +87,30 @@ end_all() {
   done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
+}
+
+# The suites' tally: one PASS or FAIL line per case.
+FAILURES=0
+pass() { echo "PASS $1"; }
+fail() {
+  echo "FAIL $1${2:+: $2}"
+  FAILURES=$((FAILURES + 1))
+}
+
+# driver USER PREFIX WORKDIR CASE...: runs the driver's cases under Wine and
+# passes on their lines; a driver that dies without a FAIL line fails too.
+driver() {
+  local user=$1 prefix=$2 work=$3
+  shift 3
+  local output status
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  output=$(timeout 480 bash -c 'source "$1"; shift; as_user "$@"' _ "$WIN32_TESTS_LIB" \
+    "$prefix" "$user" "$WINE" "$(windows_path "$BUILD/KippwerkDriver.exe")" \
+    "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1)
+  status=$?
+  grep -E '^(PASS|FAIL) ' <<<"$output"
+  FAILURES=$((FAILURES + $(grep -c '^FAIL ' <<<"$output")))
+  if [ $status -ne 0 ] && ! grep -q '^FAIL ' <<<"$output"; then
+    fail "driver" "ended with status $status: $(tail -3 <<<"$output" | tr '\n' ' ')"
+  fi
 }

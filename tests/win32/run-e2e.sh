@@ -8,12 +8,6 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
 
-FAILURES=0
-pass() { echo "PASS $1"; }
-fail() {
-  echo "FAIL $1${2:+: $2}"
-  FAILURES=$((FAILURES + 1))
-}
 
 # The DLLs that every supported Windows has.
 SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll msvcrt.dll"
@@ -45,22 +39,6 @@ mkdir -p "$E2E"
 start_xvfb || { echo "FAIL no virtual X screen"; exit 1; }
 make_prefix "$E2E/prefix" || { echo "FAIL the Wine prefix could not be made"; exit 1; }
 
-# driver USER PREFIX WORKDIR CASE...: runs cases and passes on their lines.
-driver() {
-  local user=$1 prefix=$2 work=$3
-  shift 3
-  local output status
-  # shellcheck disable=SC2016  # expanded by the inner shell
-  output=$(timeout 480 bash -c 'source "$1"; shift; as_user "$@"' _ "$(dirname "$0")/lib.sh" \
-    "$prefix" "$user" "$WINE" "$(windows_path "$BUILD/KippwerkDriver.exe")" \
-    "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1)
-  status=$?
-  grep -E '^(PASS|FAIL) ' <<<"$output"
-  FAILURES=$((FAILURES + $(grep -c '^FAIL ' <<<"$output")))
-  if [ $status -ne 0 ] && ! grep -q '^FAIL ' <<<"$output"; then
-    fail "driver" "ended with status $status: $(tail -3 <<<"$output" | tr '\n' ' ')"
-  fi
-}
 
 # Every case but the read-only file, as the user running the tests.
 mkdir -p "$E2E/work"

@@ -7,11 +7,6 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
 
-FAILURES=0
-fail() {
-  echo "FAIL $1${2:+: $2}"
-  FAILURES=$((FAILURES + 1))
-}
 
 DAMAGED_FILES="empty-file binary-garbage nul-inside-a-value ten-megabyte-file one-megabyte-line
   one-megabyte-value no-newline-at-the-end crlf-and-lf-mixed utf-8-byte-order-mark
@@ -26,22 +21,6 @@ mkdir -p "$FAULTS"
 start_xvfb || { echo "FAIL no virtual X screen"; exit 1; }
 make_prefix "$FAULTS/prefix" || { echo "FAIL the Wine prefix could not be made"; exit 1; }
 
-# driver USER PREFIX WORKDIR CASE...: runs cases and passes on their lines.
-driver() {
-  local user=$1 prefix=$2 work=$3
-  shift 3
-  local output status
-  # shellcheck disable=SC2016  # expanded by the inner shell
-  output=$(timeout 300 bash -c 'source "$1"; shift; as_user "$@"' _ "$(dirname "$0")/lib.sh" \
-    "$prefix" "$user" "$WINE" "$(windows_path "$BUILD/KippwerkDriver.exe")" \
-    "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1)
-  status=$?
-  grep -E '^(PASS|FAIL) ' <<<"$output"
-  FAILURES=$((FAILURES + $(grep -c '^FAIL ' <<<"$output")))
-  if [ $status -ne 0 ] && ! grep -q '^FAIL ' <<<"$output"; then
-    fail "driver" "ended with status $status: $(tail -3 <<<"$output" | tr '\n' ' ')"
-  fi
-}
 
 mkdir -p "$FAULTS/work"
 # shellcheck disable=SC2086  # the lists are split into case names

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CaseSteps.h"
 #include "Desktop.h"
 #include "Files.h"
 #include "KippwerkProcess.h"
@@ -12,6 +13,9 @@
 namespace e2e {
 
 namespace {
+
+using steps::ExpectToolTip;
+using steps::Narrow;
 
 // The menu's items without its separators, top to bottom.
 enum MenuItem { Aktiv, Sound, KeinAutostart, AutostartBenutzer, AutostartAlle, Beenden };
@@ -71,19 +75,6 @@ void ExpectFlips(const TargetWindow& target, int flips, bool topMost) {
 void ExpectFlipCount(const TargetWindow& target, int flips) {
     Check(target.Flips() == flips, "expected exactly " + std::to_string(flips) + " flips, saw " +
                                        std::to_string(target.Flips()));
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string result;
-    for (const wchar_t c : text) result += c < 128 ? static_cast<char>(c) : '?';
-    return result;
-}
-
-void ExpectToolTip(const std::wstring& expected) {
-    std::wstring shown;
-    WaitFor([&] { return (shown = TrayToolTip()) == expected; }, 10000);
-    Check(shown == expected,
-          "the tooltip is \"" + Narrow(shown) + "\", not \"" + Narrow(expected) + "\"");
 }
 
 std::string FileText(const Place& place) {

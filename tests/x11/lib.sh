@@ -346,3 +346,16 @@ tooltip_on_screen() {
       -c "tessedit_char_whitelist=$letters+- " 2>/dev/null |
     sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep .
 }
+
+# A case's checks: the first that fails leaves its description in FAILURE.
+FAILURE=""
+fail() {
+  FAILURE=$*
+  return 1
+}
+# check DESCRIPTION COMMAND...: the command must succeed.
+check() {
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}

@@ -23,17 +23,6 @@ bells() { grep -c '^bell$' "$WORK/bells.txt"; }
 no_active_window() { [ "$(active_window)" = 0x0 ]; }
 bells_are() { [ "$(bells)" -eq "$1" ]; }
 
-FAILURE=""
-fail() {
-  FAILURE=$*
-  return 1
-}
-# check DESCRIPTION COMMAND...: the command must succeed.
-check() {
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
 shot() { screenshot "$WORK/screenshots/$1.png"; }
 
 CASE=""

@@ -20,16 +20,6 @@ ensure_built || { echo "FAIL: build"; exit 1; }
 [ -x "$VALGRIND_KIPPWERK" ] || { echo "FAIL: $VALGRIND_KIPPWERK missing"; exit 1; }
 start_desktop "$WORK" || { echo "FAIL: virtual desktop did not start"; exit 1; }
 
-FAILURE=""
-fail() {
-  FAILURE=$*
-  return 1
-}
-check() {
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
 NOTES=()
 note() { NOTES+=("${CASE_NAME:-}: $*"); }
 

@@ -1,127 +1,280 @@
-// What the end-to-end tests need of X beyond xdotool and xprop:
-//   xhelper bells  prints "bell" for every bell the server rings (XKB BellNotify)
-//   xhelper grab   holds Ctrl+Alt+T as a passive grab on the root window
-//   xhelper presses  holds Ctrl+Alt+Y likewise and prints "press" for every press
-//                  that reaches it, auto-repeated ones included
-//   xhelper tray   succeeds when a tray host owns the system tray selection
+// What the end-to-end tests need to do and see on the X server, with
+// machine-readable output:
+//   xhelper bells       prints "bell" for every bell the server rings (XKB BellNotify)
+//   xhelper grab        holds Ctrl+Alt+T as a passive grab on the root window
+//   xhelper presses     holds Ctrl+Alt+Y likewise and prints "press" for every press
+//                       that reaches it, auto-repeated ones included
+//   xhelper tray        succeeds when a tray host owns the system tray selection
+//   xhelper wm          succeeds when a window manager announces itself (EWMH)
 //   xhelper ctrl-alt KEYCODE  presses Ctrl+Alt and the key of that keycode with
-//                  XTest, whatever the layout puts on it
+//                       XTest, whatever the layout puts on it
+//   xhelper windows class|name VALUE
+//                       every window in the tree whose WM_CLASS (instance and class)
+//                       or WM_NAME is VALUE, one line each:
+//                       "id=0x.. depth=N viewable=0|1 x=.. y=.. width=.. height=.. type=ATOM"
+//                       (depth 1: a child of the root; type "-" when none is set)
+//   xhelper state WINDOW  the atoms of the window's _NET_WM_STATE, one line
+//   xhelper active      the active window (_NET_ACTIVE_WINDOW) as 0x.., 0x0 for none
+//   xhelper pointer     "x y" of the pointer on the root window
+//   xhelper keycode LETTER  the first key code that carries that Latin letter
+//   xhelper num-lock    "on" or "off"
 // The first three print "ready" once set up and run until they are ended.
+// Exit codes: 0 done, 1 the answer is no, 2 an error.
+
+#include "XcbTestSupport.h"
 
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
+using kippwerk::xtest::Connection;
+using kippwerk::xtest::XcbPtr;
 
-int Bells(xcb_connection_t* c) {
-    Owned<xcb_xkb_use_extension_reply_t> use(
+void Say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+int Bells(const Connection& x) {
+    xcb_connection_t* c = x.Get();
+    XcbPtr<xcb_xkb_use_extension_reply_t> use(
         xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
     if (!use || !use->supported) return 2;
     const auto base = xcb_get_extension_data(c, &xcb_xkb_id)->first_event;
     constexpr std::uint16_t bell = XCB_XKB_EVENT_TYPE_BELL_NOTIFY;
     xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, bell, 0, bell, 0, 0, nullptr);
-    Owned<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (Owned<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+    if (!x.Sync()) return 2;
+    Say("ready");
+    while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
         const auto bytes = reinterpret_cast<const std::uint8_t*>(event.get());
-        if ((event->response_type & 0x7F) == base && bytes[1] == XCB_XKB_BELL_NOTIFY) {
-            std::printf("bell\n");
-            std::fflush(stdout);
-        }
+        if ((event->response_type & 0x7F) == base && bytes[1] == XCB_XKB_BELL_NOTIFY) Say("bell");
     }
     return 0;
 }
 
-int Grab(xcb_connection_t* c, xcb_window_t root, xcb_keysym_t key, bool report) {
-    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(
-        xcb_key_symbols_alloc(c), xcb_key_symbols_free);
-    Owned<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols.get(), key));
-    if (!keycodes || *keycodes == XCB_NO_SYMBOL) return 2;
+int Grab(const Connection& x, xcb_keysym_t key, bool report) {
+    xcb_connection_t* c = x.Get();
+    const xcb_keycode_t keycode = x.Keycode(key);
+    if (keycode == XCB_NO_SYMBOL) return 2;
     constexpr std::uint16_t mask = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
-    Owned<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_grab_key_checked(c, 1, root, mask, *keycodes, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC)));
+    XcbPtr<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_grab_key_checked(c, 1, x.Root(), mask, keycode,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
     if (error) return 3;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (Owned<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        if (report && (event->response_type & 0x7F) == XCB_KEY_PRESS) {
-            std::printf("press\n");
-            std::fflush(stdout);
-        }
+    Say("ready");
+    while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+        if (report && (event->response_type & 0x7F) == XCB_KEY_PRESS) Say("press");
     }
     return 0;
 }
 
-int TrayOwned(xcb_connection_t* c, int screen) {
-    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-    Owned<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
-    if (!atom) return 2;
-    Owned<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE ? 0 : 1;
+xcb_window_t SelectionOwner(const Connection& x, const std::string& name) {
+    const xcb_atom_t atom = x.Atom(name);
+    if (atom == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(x.Get(), xcb_get_selection_owner(x.Get(), atom), nullptr));
+    return owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-xcb_keycode_t KeycodeOf(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
-    Owned<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols, keysym));
-    return keycodes ? *keycodes : XCB_NO_SYMBOL;
+XcbPtr<xcb_get_property_reply_t> Property(const Connection& x, xcb_window_t window,
+                                          xcb_atom_t property, xcb_atom_t type,
+                                          std::uint32_t longs = 1024) {
+    return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+        x.Get(), xcb_get_property(x.Get(), 0, window, property, type, 0, longs), nullptr));
 }
 
-int CtrlAlt(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t key) {
-    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(
-        xcb_key_symbols_alloc(c), xcb_key_symbols_free);
-    const xcb_keycode_t ctrl = KeycodeOf(symbols.get(), 0xffe3);  // Control_L
-    const xcb_keycode_t alt = KeycodeOf(symbols.get(), 0xffe9);   // Alt_L
-    if (ctrl == XCB_NO_SYMBOL || alt == XCB_NO_SYMBOL || key == 0) return 2;
-    for (xcb_keycode_t k : {ctrl, alt, key})
-        xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, root, 0, 0, 0);
-    for (xcb_keycode_t k : {key, alt, ctrl})
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, root, 0, 0, 0);
-    Owned<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return sync ? 0 : 2;
+std::vector<std::uint32_t> Cardinals(const Connection& x, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type) {
+    const auto reply = Property(x, window, property, type);
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// A text property in UTF-8: STRING and COMPOUND_TEXT (as Xt writes Latin-1
+// titles) are taken as Latin-1.
+std::string Text(const Connection& x, xcb_window_t window, xcb_atom_t property,
+                 xcb_atom_t utf8String) {
+    const auto reply = Property(x, window, property, XCB_GET_PROPERTY_TYPE_ANY);
+    if (!reply || reply->format != 8) return {};
+    const std::string bytes(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    if (reply->type == utf8String) return bytes;
+    std::string text;
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80) {
+            text += byte;
+        } else {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+int WindowManager(const Connection& x) {
+    const auto check = Cardinals(x, x.Root(), x.Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    return !check.empty() && check.front() != XCB_WINDOW_NONE ? 0 : 1;
+}
+
+struct Match {
+    bool ByClass = true;
+    std::string Value;
+
+    xcb_atom_t NetName = XCB_ATOM_NONE;
+    xcb_atom_t Utf8String = XCB_ATOM_NONE;
+
+    bool operator()(const Connection& x, xcb_window_t window) const {
+        if (!ByClass) {
+            const std::string name = Text(x, window, NetName, Utf8String);
+            return (name.empty() ? Text(x, window, XCB_ATOM_WM_NAME, Utf8String) : name) == Value;
+        }
+        // WM_CLASS holds the instance and the class, each ended by a NUL.
+        const std::string both = Text(x, window, XCB_ATOM_WM_CLASS, Utf8String);
+        return both == Value + '\0' + Value + '\0' || both == Value + '\0' + Value;
+    }
+};
+
+void ListWindows(const Connection& x, xcb_window_t parent, int depth, const Match& match,
+                 xcb_atom_t windowType) {
+    XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.Get(), xcb_query_tree(x.Get(), parent), nullptr));
+    if (!tree) return;  // the window went while the tree was read
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        const xcb_window_t window = children[i];
+        if (match(x, window)) {
+            XcbPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                x.Get(), xcb_get_window_attributes(x.Get(), window), nullptr));
+            XcbPtr<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(x.Get(), xcb_get_geometry(x.Get(), window), nullptr));
+            XcbPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+                x.Get(), xcb_translate_coordinates(x.Get(), window, x.Root(), 0, 0), nullptr));
+            if (attributes && geometry && at) {
+                const auto types = Cardinals(x, window, windowType, XCB_ATOM_ATOM);
+                const std::string type = types.empty() ? "-" : x.AtomName(types.front());
+                std::printf("id=0x%x depth=%d viewable=%d x=%d y=%d width=%u height=%u type=%s\n",
+                            window, depth, attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1 : 0,
+                            at->dst_x, at->dst_y, geometry->width, geometry->height, type.c_str());
+            }
+        }
+        ListWindows(x, window, depth + 1, match, windowType);
+    }
+}
+
+int Windows(const Connection& x, const std::string& by, const std::string& value) {
+    if (by != "class" && by != "name") return 2;
+    const Match match{by == "class", value, x.Atom("_NET_WM_NAME"), x.Atom("UTF8_STRING")};
+    ListWindows(x, x.Root(), 1, match, x.Atom("_NET_WM_WINDOW_TYPE"));
+    std::fflush(stdout);
+    return 0;
+}
+
+int State(const Connection& x, const char* id) {
+    const auto window = static_cast<xcb_window_t>(std::strtoul(id, nullptr, 0));
+    std::string line;
+    for (const auto atom : Cardinals(x, window, x.Atom("_NET_WM_STATE"), XCB_ATOM_ATOM))
+        line += (line.empty() ? "" : " ") + x.AtomName(atom);
+    Say(line.c_str());
+    return 0;
+}
+
+int Active(const Connection& x) {
+    const auto active = Cardinals(x, x.Root(), x.Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    std::printf("0x%x\n", active.empty() ? 0U : active.front());
+    return 0;
+}
+
+int Pointer(const Connection& x) {
+    XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(x.Get(), xcb_query_pointer(x.Get(), x.Root()), nullptr));
+    if (!pointer) return 2;
+    std::printf("%d %d\n", pointer->root_x, pointer->root_y);
+    return 0;
+}
+
+int KeycodeOf(const Connection& x, const std::string& letter) {
+    if (letter.size() != 1) return 2;
+    const xcb_keycode_t keycode = x.Keycode(static_cast<unsigned char>(letter[0]));
+    if (keycode == XCB_NO_SYMBOL) return 1;
+    std::printf("%u\n", keycode);
+    return 0;
+}
+
+// Num Lock is on when the modifier that its key drives is locked.
+int NumLock(const Connection& x) {
+    xcb_connection_t* c = x.Get();
+    XcbPtr<xcb_xkb_use_extension_reply_t> use(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    if (!use || !use->supported) return 2;
+    const xcb_keycode_t numLock = x.Keycode(0xff7f);  // Num_Lock
+    XcbPtr<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    XcbPtr<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (numLock == XCB_NO_SYMBOL || !mapping || !state) return 2;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    std::uint8_t mask = 0;
+    for (int modifier = 0; modifier < 8; ++modifier)
+        for (int i = 0; i < perModifier; ++i)
+            if (codes[modifier * perModifier + i] == numLock)
+                mask |= static_cast<std::uint8_t>(1U << modifier);
+    Say(mask != 0 && (state->lockedMods & mask) == mask ? "on" : "off");
+    return 0;
+}
+
+int Run(int argc, char* argv[]) {
+    const std::string command = argv[1];
+    const Connection x;
+    if (command == "bells") return Bells(x);
+    if (command == "grab") return Grab(x, 't', false);
+    if (command == "presses") return Grab(x, 'y', true);
+    if (command == "tray")
+        return SelectionOwner(x, "_NET_SYSTEM_TRAY_S" + std::to_string(x.ScreenNumber())) !=
+                       XCB_WINDOW_NONE
+                   ? 0
+                   : 1;
+    if (command == "wm") return WindowManager(x);
+    if (command == "ctrl-alt" && argc == 3) {
+        const auto key = static_cast<xcb_keycode_t>(std::strtoul(argv[2], nullptr, 10));
+        if (!x.QueueCtrlAlt(key)) return 2;
+        return x.Sync() ? 0 : 2;
+    }
+    if (command == "windows" && argc == 4) return Windows(x, argv[2], argv[3]);
+    if (command == "state" && argc == 3) return State(x, argv[2]);
+    if (command == "active") return Active(x);
+    if (command == "pointer") return Pointer(x);
+    if (command == "keycode" && argc == 3) return KeycodeOf(x, argv[2]);
+    if (command == "num-lock") return NumLock(x);
+    std::fprintf(stderr, "xhelper: unknown command or wrong arguments: %s\n", command.c_str());
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: xhelper bells|grab|presses|tray|ctrl-alt KEYCODE\n");
+        std::fprintf(stderr,
+                     "usage: xhelper bells|grab|presses|tray|wm|ctrl-alt KEYCODE|"
+                     "windows class|name VALUE|state WINDOW|active|pointer|keycode LETTER|"
+                     "num-lock\n");
         return 2;
     }
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(c)) return 2;
-    auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen; ++i) xcb_screen_next(&roots);
-    const std::string command = argv[1];
-    const xcb_window_t root = roots.data->root;
-    int result = 2;
-    if (command == "bells") result = Bells(c);
-    if (command == "grab") result = Grab(c, root, 't', false);
-    if (command == "presses") result = Grab(c, root, 'y', true);
-    if (command == "tray") result = TrayOwned(c, screen);
-    if (command == "ctrl-alt" && argc == 3)
-        result = CtrlAlt(c, root, static_cast<xcb_keycode_t>(std::atoi(argv[2])));
-    xcb_disconnect(c);
-    return result;
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "xhelper: %s\n", error.what());
+        return 2;
+    }
 }

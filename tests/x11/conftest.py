@@ -1,0 +1,208 @@
+"""Fixtures of the Linux end-to-end suites: one virtual desktop per session,
+the X helpers of the build under test, and per case a fresh user tree with
+Kippwerk in it; whatever a case starts is ended when it is over.
+
+KIPPWERK_BIN picks the program (default build/linux/kippwerk; the sanitizer
+build or an installed /usr/bin/kippwerk work as well). --suite picks the
+cases: e2e (default), faults, or all."""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+import kippwerk_x11 as kx
+
+
+def pytest_addoption(parser):
+    parser.addoption("--suite", choices=("e2e", "faults", "all"), default="e2e",
+                     help="the end-to-end cases, the fault and leak cases, or both")
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "faults: a fault, race or leak case (--suite faults)")
+    config.stash[NOTES] = []
+
+
+def pytest_collection_modifyitems(config, items):
+    suite = config.getoption("--suite")
+    if suite == "all":
+        return
+    keep = [item for item in items if (item.get_closest_marker("faults") is not None) ==
+            (suite == "faults")]
+    config.hook.pytest_deselected(items=[item for item in items if item not in keep])
+    items[:] = keep
+
+
+NOTES = pytest.StashKey[list]()
+
+
+def pytest_terminal_summary(terminalreporter, config):
+    for line in config.stash[NOTES]:
+        terminalreporter.write_line(f"note: {line}")
+    work = config.stash.get(WORKDIR, None)
+    if work is not None:
+        terminalreporter.write_line(f"screenshots: {work / 'screenshots'}")
+
+
+WORKDIR = pytest.StashKey[Path]()
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if report.when == "call":
+        item.stash[FAILED] = report.failed
+
+
+FAILED = pytest.StashKey[bool]()
+
+
+# --- session ---------------------------------------------------------------
+
+
+@pytest.fixture(scope="session")
+def program() -> Path:
+    path = kx.program_under_test()
+    if not os.access(path, os.X_OK):
+        pytest.exit(f"no program to test at {path}: build it (cmake --build --preset linux) "
+                    "or name it in KIPPWERK_BIN", returncode=2)
+    return path
+
+
+@pytest.fixture(scope="session")
+def tools(program) -> dict[str, Path]:
+    """xhelper and keynames, built with the program's preset."""
+    build = kx.helper_build_dir(program)
+    if not (build / "CMakeCache.txt").exists():
+        pytest.exit(f"the X helpers need a configured build in {build} "
+                    f"(cmake --preset {build.name})", returncode=2)
+    built = subprocess.run(["cmake", "--build", build, "--target", "xhelper", "keynames"],
+                           capture_output=True, text=True)
+    if built.returncode != 0:
+        pytest.exit(f"the X helpers did not build:\n{built.stdout[-2000:]}{built.stderr[-2000:]}",
+                    returncode=2)
+    return {"xhelper": build / "tests" / "x11" / "xhelper",
+            "keynames": build / "tests" / "x11" / "keynames"}
+
+
+@pytest.fixture(scope="session")
+def workdir(program, pytestconfig) -> Path:
+    """build/x11-e2e/<preset or "installed">: screenshots and each case's files."""
+    label = kx.preset_of(program) or re.sub(r"[^A-Za-z0-9]+", "-", str(program.parent)).strip("-")
+    work = kx.BUILD / "x11-e2e" / label
+    shutil.rmtree(work, ignore_errors=True)
+    (work / "screenshots").mkdir(parents=True)
+    # An unprivileged test user must reach the cases' trees.
+    for path in (kx.BUILD, kx.BUILD / "x11-e2e", work):
+        path.chmod(path.stat().st_mode | 0o755)
+    pytestconfig.stash[WORKDIR] = work
+    return work
+
+
+@pytest.fixture(scope="session")
+def desktop(workdir, tools):
+    processes = kx.Processes()
+    desk = kx.Desktop(workdir, tools["xhelper"], processes)
+    try:
+        desk.start()
+    except (RuntimeError, OSError) as error:
+        processes.end_all()
+        pytest.exit(f"the virtual desktop did not start: {error}", returncode=2)
+    yield desk
+    processes.end_all()
+
+
+@pytest.fixture(scope="session")
+def bells(desktop, workdir):
+    """Counts the bells the X server rings."""
+    out = workdir / "bells.txt"
+    processes = kx.Processes()
+    with open(out, "wb") as sink:
+        processes.start([desktop.xhelper_path, "bells"], env=desktop.env, stdout=sink,
+                        stderr=subprocess.STDOUT)
+    if not kx.wait_for(lambda: "ready" in out.read_text(), 20):
+        processes.end_all()
+        pytest.fail("the bell watcher did not start")
+
+    class Bells:
+        def count(self) -> int:
+            return out.read_text().splitlines().count("bell")
+
+        def are(self, n: int) -> bool:
+            return kx.wait_for(lambda: self.count() == n, 10)
+
+    yield Bells()
+    processes.end_all()
+
+
+@pytest.fixture(scope="session")
+def run_as() -> str | None:
+    return kx.unprivileged_user()
+
+
+@pytest.fixture(scope="session")
+def lsan_options() -> str:
+    # Leaks that LeakSanitizer finds inside system libraries are not ours.
+    return f"suppressions={kx.TESTS_DIR / 'lsan-suppressions.txt'}:print_suppressions=0"
+
+
+@pytest.fixture(scope="session")
+def note(pytestconfig):
+    """A line for the run's summary: figures a case measured."""
+    def add(text: str) -> None:
+        pytestconfig.stash[NOTES].append(text)
+    return add
+
+
+# --- per case ----------------------------------------------------------------
+
+
+@pytest.fixture
+def procs():
+    processes = kx.Processes()
+    yield processes
+    processes.end_all()
+
+
+@pytest.fixture
+def case_dir(request, workdir) -> Path:
+    name = re.sub(r"[^A-Za-z0-9_.-]+", "-", request.node.name.removeprefix("test_")).strip("-")
+    path = workdir / name
+    shutil.rmtree(path, ignore_errors=True)
+    path.mkdir(parents=True)
+    return path
+
+
+@pytest.fixture
+def tree(case_dir) -> kx.UserTree:
+    return kx.UserTree(case_dir)
+
+
+@pytest.fixture
+def shots(workdir) -> Path:
+    return workdir / "screenshots"
+
+
+@pytest.fixture
+def kw(request, desktop, tree, program, procs, lsan_options, shots):
+    """Kippwerk in the case's fresh user tree. A sanitizer report in its output
+    fails the case; a failed case leaves a screenshot and the window list."""
+    kippwerk = kx.Kippwerk(desktop, tree, program, procs, lsan_options)
+    yield kippwerk
+    if request.node.stash.get(FAILED, False):
+        name = tree.root.name
+        desktop.screenshot(shots / f"FAIL-{name}.png")
+        windows = desktop.windows("class", "kippwerk")
+        (tree.root / "FAIL-windows.txt").write_text("".join(f"{w}\n" for w in windows))
+    procs.end_all()
+    desktop.ensure_tray_host()
+    reports = [str(err) for err in tree.root.rglob("*.err")
+               if kx.SANITIZER_REPORT.search(err.read_text(errors="replace"))]
+    assert not reports, f"sanitizer report in {' '.join(reports)}"

@@ -1,0 +1,99 @@
+"""One instance per user: a second start ends at once (its switches still
+act), the lock lives in the runtime directory or a private one in /tmp, and
+/KippSet and /KippSetAndTerminate flip the active window from the command line."""
+
+import os
+import pwd
+import shutil
+import stat
+from pathlib import Path
+
+import pytest
+
+import kippwerk_x11 as kx
+from kippwerk_x11 import check, wait_for
+
+
+def test_kippset(kw, desktop):
+    window = desktop.open_test_window("Fenster KippSet")
+    kw.start("/KippSet")
+    check(desktop.is_above(window), "/KippSet flipped the active window")
+    desktop.press_hotkey()
+    check(wait_for(lambda: not desktop.is_above(window), 10),
+          "and the program runs on: the hotkey flips back")
+    kw.exit_through_menu()
+
+
+def test_kippset_and_terminate(kw, desktop, tree):
+    window = desktop.open_test_window("Fenster KippSetAndTerminate")
+    kw.launch("/KippSetAndTerminate")
+    status = kw.wait_exit(15)
+    check(status == 0, f"exit code {status}")
+    check(desktop.is_above(window), "the window was flipped")
+    check(not tree.ini.exists(), "no settings file written")
+    kw.launch("/kippsetandterminate")
+    check(wait_for(desktop.icon_shown, 40), "a switch in other letter case should start normally")
+    check(desktop.is_above(window), "a switch in other letter case flips nothing")
+    kw.exit_through_menu()
+
+
+def test_second_instance(kw, desktop, tree):
+    first = kw.start()
+    kw.launch()
+    status = kw.wait_exit(15)
+    check(status == 0, f"the second instance exits with {status}, not 0")
+    check(not tree.ini.exists(), "no settings file from the second instance")
+    window = desktop.open_test_window("Fenster zweiter Start")
+    kw.launch("/KippSetAndTerminate")
+    kw.wait_exit(15)
+    check(desktop.is_above(window), "the second start's switch flips all the same")
+    check(first.poll() is None, "the first instance runs on")
+    kw.proc = first
+    desktop.press_hotkey()
+    check(wait_for(lambda: not desktop.is_above(window), 10), "and its hotkey still works")
+    kw.exit_through_menu()
+
+
+@pytest.fixture
+def qt_runtime_dirs(run_as):
+    """Qt makes itself a runtime directory when there is none; those it makes here go again."""
+    names = {pwd.getpwuid(os.getuid()).pw_name, *([run_as] if run_as else [])}
+    made = [Path(f"/tmp/runtime-{name}") for name in names]
+    made = [path for path in made if not path.exists()]
+    yield
+    for path in made:
+        shutil.rmtree(path, ignore_errors=True)
+
+
+def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs):
+    """Without $XDG_RUNTIME_DIR the lock lives in /tmp/kippwerk-<uid>, a
+    directory that must be the user's own and closed to everybody else."""
+    own = Path(f"/tmp/kippwerk-{os.getuid()}")
+    made = not own.exists()
+    first = kw.start(no_runtime_dir=True)
+    info = own.stat()
+    check((stat.S_IMODE(info.st_mode), info.st_uid) == (0o700, os.getuid()),
+          f"the lock directory is private ({oct(info.st_mode)}, owner {info.st_uid})")
+    check((own / "KippwerkMutex").is_file(), "the lock file is in it")
+    kw.launch(no_runtime_dir=True)
+    status = kw.wait_exit(15)
+    check(status == 0, f"the second instance exits with {status}, not 0")
+    kw.proc = first
+    kw.exit_through_menu()
+    if made:
+        shutil.rmtree(own, ignore_errors=True)
+    if not run_as:
+        return
+    # A directory of that name planted by another user is not used.
+    planted = Path(f"/tmp/kippwerk-{pwd.getpwnam(run_as).pw_uid}")
+    check(not planted.exists(), f"{planted} exists already")
+    planted.mkdir()
+    try:
+        planted.chmod(0o777)
+        kx.give_to(run_as, tree.root)
+        kw.start(run_as=run_as, no_runtime_dir=True)
+        check(not os.listdir(planted), "nothing was created in the planted directory")
+    finally:
+        shutil.rmtree(planted, ignore_errors=True)
+    kw.exit_through_menu()
+

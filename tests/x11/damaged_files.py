@@ -1,24 +1,18 @@
-#!/usr/bin/env python3
-"""Damaged settings files for tests/x11/run-faults.sh, one row each: the bytes
+"""Damaged settings files for the fault cases, one row each: the bytes
 written before the start, the settings the program must show (Sound, Aktiv,
 Autostart), and the exact bytes expected after an exit that follows one click
 on "Sound" (so the exit writes Sound flipped, Aktiv and Autostart as loaded).
-
-  damaged_files.py names              the rows, one a line
-  damaged_files.py make NAME FILE     writes the row's file
-  damaged_files.py shown NAME         prints "Sound Aktiv Autostart" as loaded
-  damaged_files.py check NAME FILE    succeeds when FILE holds the expected bytes
-  damaged_files.py race-old FILE      the race: writes the file as it is before a save
-  damaged_files.py kill-on-write DIR PID DELAY_US  the race: kills PID inside a write
-  damaged_files.py kill-states FILE   the race: which complete state FILE is in
+And the race of a kill during a save: the file before it, the complete states
+a save may leave, and a watcher that kills inside the writing of the new file.
 """
+from __future__ import annotations
+
 import ctypes
 import os
 import random
 import select
 import signal
 import struct
-import sys
 import time
 
 
@@ -104,72 +98,56 @@ RACE_STATES = [
 RACE_NAMES = ["old", "after-sound", "after-aktiv", "new"]
 
 
-def main(argv):
-    command = argv[1]
-    if command == "names":
-        print("\n".join(ROWS))
-    elif command == "make":
-        with open(argv[3], "wb") as f:
-            f.write(ROWS[argv[2]][0]())
-    elif command == "shown":
-        print(*ROWS[argv[2]][1])
-    elif command == "check":
-        with open(argv[3], "rb") as f:
-            got = f.read()
-        want = ROWS[argv[2]][2]()
-        if got != want:
-            at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
-            print(f"{len(got)} bytes, expected {len(want)}; first difference at byte {at}: "
-                  f"{got[max(0, at - 20):at + 20]!r} instead of {want[max(0, at - 20):at + 20]!r}")
-            return 1
-    elif command == "race-old":
-        with open(argv[2], "wb") as f:
-            f.write(RACE_STATES[0])
-    elif command == "kill-on-write":
-        # Waits (inotify) for the editor to create its temporary file in DIR,
-        # then kills PID after DELAY microseconds; prints the size that file
-        # had at the kill.
-        directory, pid, delay = argv[2], int(argv[3]), int(argv[4]) / 1e6
+def difference(got: bytes, want: bytes) -> str:
+    """Where two files part, for a failure message."""
+    at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+    return (f"{len(got)} bytes, expected {len(want)}; first difference at byte {at}: "
+            f"{got[max(0, at - 20):at + 20]!r} instead of {want[max(0, at - 20):at + 20]!r}")
+
+
+def race_state(got: bytes) -> str | None:
+    """Which complete state of the race a file is in; None when torn."""
+    return RACE_NAMES[RACE_STATES.index(got)] if got in RACE_STATES else None
+
+
+class WriteWatcher:
+    """Watches DIR (inotify) for the editor's temporary file; once it appears,
+    kills PID after `delay` seconds. `result` is then the size that file had at
+    the kill, "gone", or "missed" when none appeared within 30 s."""
+
+    def __init__(self, directory: str, pid: int, delay: float) -> None:
+        self.directory, self.pid, self.delay = directory, pid, delay
+        self.result = ""
         libc = ctypes.CDLL(None, use_errno=True)
-        fd = libc.inotify_init()
+        self.fd = libc.inotify_init()
         IN_CREATE, IN_MOVED_TO = 0x100, 0x80
-        if fd < 0 or libc.inotify_add_watch(fd, directory.encode(), IN_CREATE | IN_MOVED_TO) < 0:
-            print("inotify failed")
-            return 1
-        print("watching", flush=True, file=sys.stderr)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(),
+                                                 IN_CREATE | IN_MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify failed")
+
+    def run(self) -> None:
+        try:
+            self.result = self._watch()
+        finally:
+            os.close(self.fd)
+
+    def _watch(self) -> str:
         while True:
-            ready, _, _ = select.select([fd], [], [], 30)
+            ready, _, _ = select.select([self.fd], [], [], 30)
             if not ready:
-                print("missed")
-                return 0
-            events = os.read(fd, 4096)
+                return "missed"
+            events = os.read(self.fd, 4096)
             # struct inotify_event: wd, mask, cookie, len, then the name.
             pos, names = 0, []
             while pos < len(events):
                 length = struct.unpack_from("iIII", events, pos)[3]
                 names.append(events[pos + 16:pos + 16 + length].rstrip(b"\0").decode())
                 pos += 16 + length
-            with open(directory + "/../inotify.log", "a") as log:
-                log.write(" ".join(names) + "\n")
             name = next((n for n in names if n.startswith(".Kippwerk.ini.tmp-")), None)
             if name:
-                time.sleep(delay)
-                os.kill(pid, signal.SIGKILL)
+                time.sleep(self.delay)
+                os.kill(self.pid, signal.SIGKILL)
                 try:
-                    print(os.path.getsize(os.path.join(directory, name)))
+                    return str(os.path.getsize(os.path.join(self.directory, name)))
                 except OSError:
-                    print("gone")
-                return 0
-    elif command == "kill-states":
-        with open(argv[2], "rb") as f:
-            got = f.read()
-        if got in RACE_STATES:
-            print(RACE_NAMES[RACE_STATES.index(got)])
-        else:
-            print(f"torn ({len(got)} bytes)")
-            return 1
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+                    return "gone"

@@ -147,6 +147,10 @@ class Processes:
         self._started.append(process)
         return process
 
+    @property
+    def last(self) -> subprocess.Popen | int:
+        return self._started[-1]
+
     def adopt(self, pid: int) -> None:
         """A process that another started for us (a launcher's child)."""
         self._started.append(pid)

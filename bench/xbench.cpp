@@ -26,9 +26,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
+
+#include "XcbTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +45,9 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
+using kippwerk::xtest::Connection;
 template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
+using Owned = kippwerk::xtest::XcbPtr<T>;
 
 double NowMs() {
     timespec now{};
@@ -80,38 +77,20 @@ void PrintError(const std::string& section, const std::string& name, const std::
     std::fflush(stdout);
 }
 
+// The measuring connection and its target window.
 class Display {
   public:
-    Display() {
-        int screen = 0;
-        C_ = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(C_)) throw std::runtime_error("no X display");
-        auto roots = xcb_setup_roots_iterator(xcb_get_setup(C_));
-        for (int i = 0; i < screen; ++i) xcb_screen_next(&roots);
-        Root_ = roots.data->root;
-        Symbols_ = xcb_key_symbols_alloc(C_);
-        State_ = Atom("_NET_WM_STATE");
-        Above_ = Atom("_NET_WM_STATE_ABOVE");
-        Active_ = Atom("_NET_ACTIVE_WINDOW");
-    }
-    ~Display() {
-        xcb_key_symbols_free(Symbols_);
-        xcb_disconnect(C_);
-    }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-
-    xcb_atom_t Atom(const char* name) {
-        Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            C_, xcb_intern_atom(C_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
+    Display()
+        : C_(X_.Get()),
+          Root_(X_.Root()),
+          State_(X_.Atom("_NET_WM_STATE")),
+          Above_(X_.Atom("_NET_WM_STATE_ABOVE")),
+          Active_(X_.Atom("_NET_ACTIVE_WINDOW")) {}
 
     // A plain window that the window manager takes in and activates.
     void OpenTarget() {
         Window_ = xcb_generate_id(C_);
-        const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(C_)).data;
+        const auto* screen = &X_.Screen();
         const std::uint32_t values[] = {
             screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_create_window(C_, XCB_COPY_FROM_PARENT, Window_, Root_, 200, 150, 320, 200, 0,
@@ -165,13 +144,8 @@ class Display {
 
     // Ctrl+Alt+key pressed and released; the time just before it leaves.
     double PressCtrlAlt(const std::string& key) {
-        const xcb_keycode_t ctrl = Keycode(0xffe3);  // Control_L
-        const xcb_keycode_t alt = Keycode(0xffe9);   // Alt_L
-        const xcb_keycode_t k = Keycode(static_cast<xcb_keysym_t>(key.at(0)));
-        for (xcb_keycode_t code : {ctrl, alt, k})
-            xcb_test_fake_input(C_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, Root_, 0, 0, 0);
-        for (xcb_keycode_t code : {k, alt, ctrl})
-            xcb_test_fake_input(C_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, Root_, 0, 0, 0);
+        const xcb_keycode_t k = X_.Keycode(static_cast<xcb_keysym_t>(key.at(0)));
+        if (!X_.QueueCtrlAlt(k)) throw std::runtime_error("no keycode for a key");
         const double start = NowMs();
         xcb_flush(C_);
         return start;
@@ -227,17 +201,11 @@ class Display {
     }
 
   private:
-    xcb_keycode_t Keycode(xcb_keysym_t keysym) {
-        Owned<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(Symbols_, keysym));
-        if (!codes || *codes == XCB_NO_SYMBOL) throw std::runtime_error("no keycode for a key");
-        return *codes;
-    }
-
-    xcb_connection_t* C_ = nullptr;
-    xcb_window_t Root_ = 0;
+    Connection X_;
+    xcb_connection_t* C_;
+    xcb_window_t Root_;
     xcb_window_t Window_ = 0;
-    xcb_key_symbols_t* Symbols_ = nullptr;
-    xcb_atom_t State_ = 0, Above_ = 0, Active_ = 0;
+    xcb_atom_t State_, Above_, Active_;
 };
 
 struct Contender {

@@ -43,7 +43,6 @@ echo "== Linux program on a virtual X desktop"
 tests/x11/run-e2e.sh
 
 echo "== Linux program under AddressSanitizer and UndefinedBehaviorSanitizer: end to end and faults"
-KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-e2e.sh
-KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-faults.sh
+KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-e2e.sh --suite all
 
 echo "== all tests passed"

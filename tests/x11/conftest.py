@@ -165,9 +165,12 @@ def note(pytestconfig):
 
 
 @pytest.fixture
-def procs():
+def procs(desktop):
+    """What the case starts, test windows included."""
     processes = kx.Processes()
+    desktop.case_processes = processes
     yield processes
+    desktop.case_processes = None
     processes.end_all()
 
 

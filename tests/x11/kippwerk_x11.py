@@ -232,6 +232,8 @@ class Desktop:
         self.display = ""
         self.tint2: subprocess.Popen | None = None
         self.tint2rc = workdir / "tint2rc"
+        # Test windows belong to the case that opens them (see conftest's procs).
+        self.case_processes: Processes | None = None
 
     # environment and commands
 
@@ -386,7 +388,7 @@ class Desktop:
 
     def open_test_window(self, title: str, geometry: str = "300x120+150+150") -> int:
         """A plain window that the window manager activates; its id."""
-        self.processes.start(["xmessage", "-name", "kippwerk-test", "-title", title,
+        (self.case_processes or self.processes).start(["xmessage", "-name", "kippwerk-test", "-title", title,
                               "-geometry", geometry, title], env=self.env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found: list[Window] = []

@@ -58,8 +58,9 @@ systray_icon_size = 24
 """
 
 
-class CaseFailure(AssertionError):
-    """A check of a case that did not hold; its text is the reason shown."""
+# A check of a case that did not hold; its text is the reason shown, as a
+# plain AssertionError so that pytest's summary line keeps room for it.
+CaseFailure = AssertionError
 
 
 def check(ok: object, what: str) -> None:

@@ -1,6 +1,7 @@
 """Autostart: the menu's three choices make, move and remove the desktop
 entry, which is valid and starts exactly this program wherever it lies."""
 
+import os
 import signal
 
 import kippwerk_x11 as kx
@@ -47,7 +48,7 @@ def test_autostart_entry_starts_exact_path(kw, desktop, tree, program, procs):
     pid = found[-1]
     procs.adopt(pid)
     check(wait_for(desktop.icon_shown, 30), "its tray icon appears")
-    kx.os.kill(pid, signal.SIGTERM)
+    os.kill(pid, signal.SIGTERM)
     check(wait_for(lambda: not kx.pid_alive(pid), 15), "it ends on SIGTERM")
 
 

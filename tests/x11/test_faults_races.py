@@ -3,7 +3,6 @@ tray host or the X server gone, a window that goes while the hotkey is pressed."
 
 import os
 import random
-import signal
 import subprocess
 import threading
 import time

@@ -40,8 +40,12 @@ def test_autostart_entry_starts_exact_path(kw, desktop, tree, program, procs):
     kw.exit_through_menu()
     check(tree.entry_user.exists(), "entry written")
     expect_valid(tree.entry_user)
-    launched = desktop.run(["gio", "launch", tree.entry_user], env=kw.env())
-    check(launched.returncode == 0, f"gio launch failed: {launched.stderr[:200]}")
+    # The launched program inherits gio's output: a file, not a pipe that stays open.
+    gio_out = tree.root / "gio.out"
+    with open(gio_out, "wb") as out:
+        launched = desktop.run(["gio", "launch", tree.entry_user], env=kw.env(), stdout=out,
+                               stderr=out, capture_output=False)
+    check(launched.returncode == 0, f"gio launch failed: {gio_out.read_text()[:200]}")
     found = []
     check(wait_for(lambda: found.append(kx.running_pid_of(copy)) or found[-1], 20),
           "the launcher started exactly the copy")

@@ -29,11 +29,10 @@ for preset in windows-x64 windows-x86; do
   echo "imports $preset dlls=$(tr ' ' ',' <<<"${dlls% }") foreign=${foreign%,}"
 done
 
-x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -municode -static \
-  "$BENCH_DIR/wlatency.cpp" -o "$WORK/KippwerkBench.exe" ||
-  { echo "error latency-wine kippwerk: the benchmark program did not build"; exit 1; }
+[ -f "$BUILD/KippwerkBench.exe" ] ||
+  { echo "error latency-wine kippwerk: the benchmark program was not built"; exit 1; }
 cp "$BUILD/Kippwerk.exe" "$WORK/app/"
 start_xvfb || { echo "error latency-wine kippwerk: no virtual X screen"; exit 1; }
 make_prefix "$WORK/prefix" || { echo "error latency-wine kippwerk: no Wine prefix"; exit 1; }
-WINEPREFIX=$WORK/prefix timeout 300 "$WINE" "$(windows_path "$WORK/KippwerkBench.exe")" \
+WINEPREFIX=$WORK/prefix timeout 300 "$WINE" "$(windows_path "$BUILD/KippwerkBench.exe")" \
   "$(windows_path "$WORK/app/Kippwerk.exe")" "$ROUNDS" 2>"$WORK/bench.err" | tr -d '\r'

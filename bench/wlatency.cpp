@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "WindowSearch.h"
+
 namespace {
 
 double NowMs() {
@@ -51,23 +53,6 @@ double WaitUntil(Condition condition, double timeoutMs) {
         if (NowMs() >= end) return -1;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
-}
-
-struct Search {
-    DWORD ProcessId;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (processId != search->ProcessId || std::wstring(className) != L"KippwerkMainWindow")
-        return TRUE;
-    search->Found = window;
-    return FALSE;
 }
 
 INPUT Key(WORD virtualKey, bool up) {
@@ -118,15 +103,14 @@ int wmain(int argc, wchar_t* argv[]) {
                         &startup, &process))
         return Fail("Kippwerk.exe did not start");
     CloseHandle(process.hThread);
-    Search search{process.dwProcessId, nullptr};
-    const auto mainWindow = [&] {
-        search.Found = nullptr;
-        EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-        return search.Found != nullptr;
+    HWND mainWindow = nullptr;
+    const auto found = [&] {
+        mainWindow = e2e::FindProcessWindow(process.dwProcessId, L"KippwerkMainWindow");
+        return mainWindow != nullptr;
     };
     DWORD_PTR reply = 0;
-    if (WaitUntil(mainWindow, 30000) < 0 ||
-        !SendMessageTimeoutW(search.Found, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &reply)) {
+    if (WaitUntil(found, 30000) < 0 ||
+        !SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &reply)) {
         TerminateProcess(process.hProcess, 1);
         return Fail("Kippwerk's main window did not answer");
     }

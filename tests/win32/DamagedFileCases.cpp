@@ -133,7 +133,6 @@ void ExpectLoaded(KippwerkProcess& program, const Place& place, const Stored& lo
 
 void RunDamagedFile(const Setting& setting, const DamagedFile& row) {
     const auto place = PrepareCase(setting, row.Name);
-    DeleteFileW(place.Ini.c_str());
     const std::string before = row.Bytes();
     WriteFileBytes(place.Ini, before);
 
@@ -169,7 +168,6 @@ void RunDamagedFile(const Setting& setting, const DamagedFile& row) {
 // and the directory with what it holds stays.
 void SettingsPathIsDirectory(const Setting& setting) {
     const auto place = PrepareCase(setting, "settings-path-is-a-directory");
-    DeleteFileW(place.Ini.c_str());
     CreateDirectoryW(place.Ini.c_str(), nullptr);
     const std::wstring inside = place.Ini + L"\\inside.txt";
     const std::string text = "[General]\r\nSound=0\r\nAktiv=0\r\nAutostart=1\r\n";
@@ -189,7 +187,7 @@ void SettingsPathIsDirectory(const Setting& setting) {
 // Prepared by run-faults.sh: a Kippwerk.ini that this user may not read. The
 // script compares its bytes afterwards; here its size and time must stay.
 void UnreadableFile(const Setting& setting) {
-    const auto place = PrepareCase(setting, "unreadable-file");
+    const auto place = PrepareCase(setting, "unreadable-file", SettingsFile::Kept);
     WIN32_FILE_ATTRIBUTE_DATA before{};
     Check(GetFileAttributesExW(place.Ini.c_str(), GetFileExInfoStandard, &before) != FALSE,
           "run-faults.sh left no Kippwerk.ini");
@@ -221,7 +219,7 @@ const std::vector<Case>& DamagedFileCases() {
             list.push_back(
                 {row.Name, [&row](const Setting& setting) { RunDamagedFile(setting, row); }});
         list.push_back({"settings-path-is-a-directory", SettingsPathIsDirectory});
-        list.push_back({"unreadable-file", UnreadableFile});
+        list.push_back({"unreadable-file", UnreadableFile, true});
         return list;
     }();
     return cases;

@@ -61,26 +61,6 @@ void MouseClick(POINT at, DWORD down, DWORD up) {
     Send({input, release});
 }
 
-struct WindowSearch {
-    DWORD ProcessId;
-    const wchar_t* ClassName;
-    HWND Found;
-};
-
-BOOL CALLBACK Match(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<WindowSearch*>(data);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t className[256] = {};
-    GetClassNameW(window, className, 256);
-    if ((search->ProcessId == 0 || processId == search->ProcessId) &&
-        lstrcmpW(className, search->ClassName) == 0) {
-        search->Found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND VisibleWindowOfClass(const wchar_t* className) {
     for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
          w = FindWindowExW(nullptr, w, className, nullptr))
@@ -121,12 +101,6 @@ void HoldHotKey(int repeats) {
     Settle(60);
     Send({Key('T', true), Key(VK_MENU, true), Key(VK_CONTROL, true)});
     Settle(60);
-}
-
-HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
-    WindowSearch search{processId, className, nullptr};
-    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
 }
 
 POINT TrayIconPoint() {

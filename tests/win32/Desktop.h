@@ -28,9 +28,6 @@ void PressHotKey(WORD key = 'T');
 void HoldHotKey(int repeats);
 void TapKey(WORD virtualKey);
 
-// A top-level window of the process with that class, or null.
-HWND FindProcessWindow(DWORD processId, const wchar_t* className);
-
 // Where the shell shows the (single) notification-area icon.
 POINT TrayIconPoint();
 // A right click on the icon; the menu is open when this returns.

@@ -1,57 +1,74 @@
-// KippwerkDriver <Kippwerk.exe> <work directory> <case>...
-// Runs the named cases (when none is named, all that need no set-up of their
-// own; the fault cases only by name) and prints one PASS or FAIL line each;
-// the exit code is the number of failures.
+// KippwerkDriver <Kippwerk.exe> <work directory> <suite or case>...
+// A suite's name ("e2e", "faults") runs its cases but those that run only
+// when named; a case's name runs that case. Prints one PASS or FAIL line per
+// case, a FAIL with its reason; the exit code is the number of failures.
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CaseTable.h"
 #include "Desktop.h"
-#include "DriverCases.h"
-#include "FaultCases.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& text) {
+    return {text.begin(), text.end()};
+}
+
+struct Selected {
+    const e2e::Case* Case;
+    std::string Name;  // a name that matched nothing has no case
+};
+
+// The cases in the order they were named; each case once.
+std::vector<Selected> Select(const std::vector<std::string>& names) {
+    std::vector<Selected> selected;
+    std::set<std::string> taken;
+    const auto add = [&](const e2e::Case& testCase) {
+        if (taken.insert(testCase.Name).second) selected.push_back({&testCase, testCase.Name});
+    };
+    for (const auto& name : names) {
+        bool found = false;
+        for (const auto& suite : e2e::CaseTable()) {
+            for (const auto& testCase : suite.Cases()) {
+                if (suite.Name == name && !testCase.OnlyWhenNamed) add(testCase);
+                if (testCase.Name == name) add(testCase);
+                found = found || suite.Name == name || testCase.Name == name;
+            }
+        }
+        if (!found) selected.push_back({nullptr, name});
+    }
+    return selected;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        std::fputs("usage: KippwerkDriver <Kippwerk.exe> <work directory> [case...]\n", stderr);
+    if (argc < 4) {
+        std::fputs("usage: KippwerkDriver <Kippwerk.exe> <work directory> <suite or case>...\n",
+                   stderr);
         return 2;
     }
     // Below a directory whose name is outside the ANSI code page.
     const e2e::Setting setting{argv[1], std::wstring(argv[2]) + L"\\Pr\u00FCfung \u03A9"};
-    std::vector<std::string> wanted;
-    for (int i = 3; i < argc; ++i) {
-        std::wstring name = argv[i];
-        wanted.emplace_back(name.begin(), name.end());
-    }
-
-    std::vector<e2e::Case> cases = e2e::Cases();
-    for (const auto* faults : {&e2e::DamagedFileCases(), &e2e::RaceCases()})
-        for (auto testCase : *faults) {
-            testCase.OnlyWhenNamed = true;
-            cases.push_back(std::move(testCase));
-        }
+    std::vector<std::string> names;
+    for (int i = 3; i < argc; ++i) names.push_back(Narrow(argv[i]));
 
     int failures = 0;
-    int run = 0;
-    for (const auto& testCase : cases) {
-        const bool named = std::find(wanted.begin(), wanted.end(), testCase.Name) != wanted.end();
-        if (wanted.empty() ? testCase.OnlyWhenNamed : !named) continue;
-        ++run;
+    for (const auto& [testCase, name] : Select(names)) {
         try {
-            testCase.Run(setting);
-            std::printf("PASS %s\n", testCase.Name.c_str());
+            e2e::Check(testCase != nullptr, "no such case or suite");
+            testCase->Run(setting);
+            std::printf("PASS %s\n", name.c_str());
         } catch (const std::exception& error) {
-            std::printf("FAIL %s: %s\n", testCase.Name.c_str(), error.what());
+            std::printf("FAIL %s: %s\n", name.c_str(), error.what());
             ++failures;
         }
         std::fflush(stdout);
-    }
-    if (run == 0) {
-        std::fputs("no such case\n", stderr);
-        return 2;
     }
     return failures;
 }

@@ -14,105 +14,12 @@ namespace e2e {
 
 namespace {
 
-using steps::ExpectToolTip;
-using steps::Narrow;
-
-// The menu's items without its separators, top to bottom.
-enum MenuItem { Aktiv, Sound, KeinAutostart, AutostartBenutzer, AutostartAlle, Beenden };
+using namespace steps;
 
 const std::string kExampleFile = "[General]\r\nSound=1\r\nAktiv=1\r\nAutostart=0\r\n";
 
-struct Place {
-    std::wstring Exe;
-    std::wstring Ini;
-};
-
-// A fresh directory with a copy of the program, and no Run values anywhere.
-Place Prepare(const Setting& setting, const std::string& name) {
-    const std::wstring dir = setting.WorkDir + L"\\" + std::wstring(name.begin(), name.end());
-    CreateDirectoryW(setting.WorkDir.c_str(), nullptr);
-    CreateDirectoryW(dir.c_str(), nullptr);
-    Place place{dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
-    SetFileAttributesW(place.Ini.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(place.Ini.c_str());
-    Check(CopyFileW(setting.SourceExe.c_str(), place.Exe.c_str(), FALSE) != FALSE,
-          "Kippwerk.exe could not be copied");
-    DeleteRunValues();
-    return place;
-}
-
-void Choose(MenuItem item) {
-    OpenTrayMenu();
-    ChooseMenuItem(item);
-}
-
-// Opening and closing the menu: once it was open, every hotkey message sent
-// before it has been handled, because the program takes its messages in order.
-void Sync() {
-    OpenTrayMenu();
-    TapKey(VK_ESCAPE);
-    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu did not close on Escape");
-}
-
-void ExpectExit(KippwerkProcess& program, const std::string& how) {
-    const auto code = program.WaitExit();
-    Check(code.has_value(), "Kippwerk did not end after " + how);
-    Check(*code == 0, "Kippwerk ended with exit code " + std::to_string(*code) + " after " + how);
-}
-
-void ExitThroughMenu(KippwerkProcess& program) {
-    Choose(Beenden);
-    ExpectExit(program, "\"Kippwerk beenden\"");
-}
-
-void ExpectFlips(const TargetWindow& target, int flips, bool topMost) {
-    Check(WaitFor([&] { return target.Flips() >= flips; }, 10000),
-          "expected " + std::to_string(flips) + " flips, saw " + std::to_string(target.Flips()));
-    Check(target.TopMost() == topMost,
-          topMost ? "the window is not topmost" : "the window is still topmost");
-}
-
-void ExpectFlipCount(const TargetWindow& target, int flips) {
-    Check(target.Flips() == flips, "expected exactly " + std::to_string(flips) + " flips, saw " +
-                                       std::to_string(target.Flips()));
-}
-
-std::string FileText(const Place& place) {
-    const auto text = ReadFileBytes(place.Ini);
-    Check(text.has_value(), "Kippwerk.ini was not written");
-    return *text;
-}
-
-void ExpectSettings(const Place& place, const std::string& sound, const std::string& aktiv,
-                    const std::string& autostart) {
-    auto values = IniValues(FileText(place));
-    const std::string got =
-        values["General/Sound"] + "," + values["General/Aktiv"] + "," + values["General/Autostart"];
-    Check(got == sound + "," + aktiv + "," + autostart,
-          "Sound,Aktiv,Autostart are " + got + ", not " + sound + "," + aktiv + "," + autostart);
-}
-
-void ExpectRunValues(const Place& place, int mode) {
-    for (const bool allUsers : {false, true}) {
-        const auto value = ReadRunValue(allUsers);
-        const std::string hive = allUsers ? "HKLM" : "HKCU";
-        const bool wanted = mode == (allUsers ? 2 : 1);
-        if (!wanted) {
-            Check(!value, "a Run value is left in " + hive + " in mode " + std::to_string(mode));
-            continue;
-        }
-        Check(value.has_value(), "no Run value in " + hive + " in mode " + std::to_string(mode));
-        const std::wstring quoted = L"\"" + place.Exe + L"\"";
-        Check(value->Type == REG_SZ, "the Run value in " + hive + " is not REG_SZ");
-        Check(value->Text == quoted, "the Run value in " + hive + " is " + Narrow(value->Text) +
-                                         ", not " + Narrow(quoted));
-        Check(value->Bytes == (quoted.size() + 1) * sizeof(wchar_t),
-              "the Run value in " + hive + " is not stored with its NUL");
-    }
-}
-
 void HotKeyFlips(const Setting& setting) {
-    const auto place = Prepare(setting, "hotkey");
+    const auto place = PrepareCase(setting, "hotkey");
     TargetWindow target;
     KippwerkProcess program(place.Exe);
     program.WaitReady();
@@ -127,11 +34,11 @@ void HotKeyFlips(const Setting& setting) {
     ExpectFlipCount(target, 2);
 
     ExitThroughMenu(program);
-    Check(FileText(place) == kExampleFile, "Kippwerk.ini is not the example file");
+    Check(ReadFileBytes(place.Ini) == kExampleFile, "Kippwerk.ini is not the example file");
 }
 
 void HoldFlipsOnce(const Setting& setting) {
-    const auto place = Prepare(setting, "hold");
+    const auto place = PrepareCase(setting, "hold");
     TargetWindow target;
     KippwerkProcess program(place.Exe);
     program.WaitReady();
@@ -151,7 +58,7 @@ void HoldFlipsOnce(const Setting& setting) {
 }
 
 void AktivOffAndOn(const Setting& setting) {
-    const auto place = Prepare(setting, "aktiv");
+    const auto place = PrepareCase(setting, "aktiv");
     TargetWindow target;
     KippwerkProcess program(place.Exe);
     program.WaitReady();
@@ -173,7 +80,7 @@ void AktivOffAndOn(const Setting& setting) {
     Sync();
     ExpectFlipCount(target, 1);
     ExitThroughMenu(program);
-    ExpectSettings(place, "1", "1", "0");
+    ExpectStored(place, {"1", "1", "0"});
 }
 
 void StoredValues(const Setting& setting) {
@@ -188,7 +95,7 @@ void StoredValues(const Setting& setting) {
         {"on", "off", "-1", "1", "1", "0"},     {"0x", "$", "-", "1", "1", "0"},
         {" 0", nullptr, "1", "0", "1", "1"},    {nullptr, "0", nullptr, "1", "0", "0"},
     };
-    const auto place = Prepare(setting, "values");
+    const auto place = PrepareCase(setting, "values");
     for (const auto& row : rows) {
         std::string text = "[Other]\r\nKeep=this\r\n[General]\r\n";
         if (row.Sound) text += std::string("Sound=") + row.Sound + "\r\n";
@@ -201,16 +108,17 @@ void StoredValues(const Setting& setting) {
         KippwerkProcess program(place.Exe);
         program.WaitReady();
         ExitThroughMenu(program);
-        ExpectSettings(place, row.WantSound, row.WantAktiv, row.WantAutostart);
-        auto values = IniValues(FileText(place));
-        Check(values["Other/Keep"] == "this" && values["General/Extra"] == "1",
+        ExpectStored(place, {row.WantSound, row.WantAktiv, row.WantAutostart});
+        const std::string after = SettingsText(place);
+        Check(IniValue(after, "Other", "Keep") == "this" &&
+                  IniValue(after, "General", "Extra") == "1",
               "other keys of the file were lost");
         ExpectRunValues(place, std::stoi(row.WantAutostart));
     }
 }
 
 void ReadOnlyFile(const Setting& setting) {
-    const auto place = Prepare(setting, "readonly");
+    const auto place = PrepareCase(setting, "readonly");
     const std::string text = "[General]\r\nSound=0\r\nAktiv=1\r\nAutostart=0\r\n";
     WriteFileBytes(place.Ini, text);
     SetFileAttributesW(place.Ini.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -226,7 +134,7 @@ void ReadOnlyFile(const Setting& setting) {
 }
 
 void AutostartItems(const Setting& setting) {
-    const auto place = Prepare(setting, "autostart");
+    const auto place = PrepareCase(setting, "autostart");
     // A value left behind in the machine's hive goes at the start in mode 0.
     WriteRunValue(true, L"\"C:\\old\\Kippwerk.exe\"");
     KippwerkProcess program(place.Exe);
@@ -245,12 +153,12 @@ void AutostartItems(const Setting& setting) {
     ExpectRunValues(place, 0);
     Choose(AutostartAlle);
     ExitThroughMenu(program);
-    ExpectSettings(place, "1", "1", "2");
+    ExpectStored(place, {"1", "1", "2"});
     ExpectRunValues(place, 2);
 }
 
 void KippSet(const Setting& setting) {
-    const auto place = Prepare(setting, "kippset");
+    const auto place = PrepareCase(setting, "kippset");
     TargetWindow target;
     target.ToForeground();
     KippwerkProcess program(place.Exe, L"/KippSet");
@@ -267,7 +175,7 @@ void KippSet(const Setting& setting) {
 }
 
 void KippSetAndTerminate(const Setting& setting) {
-    const auto place = Prepare(setting, "kippsetandterminate");
+    const auto place = PrepareCase(setting, "kippsetandterminate");
     // The start still brings the registry in line with the stored mode (0 here).
     WriteRunValue(false, L"\"C:\\old\\Kippwerk.exe\"");
     TargetWindow target;
@@ -281,7 +189,7 @@ void KippSetAndTerminate(const Setting& setting) {
 }
 
 void SecondInstance(const Setting& setting) {
-    const auto place = Prepare(setting, "second");
+    const auto place = PrepareCase(setting, "second");
     TargetWindow target;
     KippwerkProcess first(place.Exe);
     first.WaitReady();
@@ -302,7 +210,7 @@ void SecondInstance(const Setting& setting) {
 }
 
 void QueryEndSession(const Setting& setting) {
-    const auto place = Prepare(setting, "queryendsession");
+    const auto place = PrepareCase(setting, "queryendsession");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     Choose(Sound);
@@ -312,11 +220,11 @@ void QueryEndSession(const Setting& setting) {
           "WM_QUERYENDSESSION got no reply");
     Check(reply == 1, "WM_QUERYENDSESSION was answered " + std::to_string(reply));
     ExpectExit(program, "WM_QUERYENDSESSION");
-    ExpectSettings(place, "0", "1", "0");
+    ExpectStored(place, {"0", "1", "0"});
 }
 
 void CloseByTaskkill(const Setting& setting) {
-    const auto place = Prepare(setting, "close");
+    const auto place = PrepareCase(setting, "close");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     Choose(Aktiv);
@@ -333,11 +241,11 @@ void CloseByTaskkill(const Setting& setting) {
     CloseHandle(taskkill.hThread);
     CloseHandle(taskkill.hProcess);
     ExpectExit(program, "WM_CLOSE from taskkill");
-    ExpectSettings(place, "1", "0", "0");
+    ExpectStored(place, {"1", "0", "0"});
 }
 
 void LeftClicksDoNothing(const Setting& setting) {
-    const auto place = Prepare(setting, "leftclicks");
+    const auto place = PrepareCase(setting, "leftclicks");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     // Proving that nothing happens takes a bounded look; a menu opened by a
@@ -352,7 +260,7 @@ void LeftClicksDoNothing(const Setting& setting) {
 }
 
 void TaskbarCreated(const Setting& setting) {
-    const auto place = Prepare(setting, "taskbarcreated");
+    const auto place = PrepareCase(setting, "taskbarcreated");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     Choose(Aktiv);
@@ -366,7 +274,7 @@ void TaskbarCreated(const Setting& setting) {
           "the icon did not come back on \"TaskbarCreated\"");
     ExpectToolTip(L"Kippwerk - Inaktiv");
     ExitThroughMenu(program);
-    ExpectSettings(place, "1", "0", "0");
+    ExpectStored(place, {"1", "0", "0"});
 }
 
 // The second line of the tooltip while another program holds the hotkey. The
@@ -376,7 +284,7 @@ std::wstring TakenLine(const std::wstring& combination) {
 }
 
 void HotKeyTaken(const Setting& setting) {
-    const auto place = Prepare(setting, "hotkeytaken");
+    const auto place = PrepareCase(setting, "hotkeytaken");
     TargetWindow target;
     Check(target.HoldHotKey(), "Ctrl+Alt+T is already taken before the test");
     KippwerkProcess program(place.Exe);
@@ -393,11 +301,11 @@ void HotKeyTaken(const Setting& setting) {
     ExpectFlipCount(target, 0);
     Check(program.Running(), "Kippwerk ended when its hotkey was taken");
     ExitThroughMenu(program);
-    ExpectSettings(place, "0", "0", "0");
+    ExpectStored(place, {"0", "0", "0"});
 }
 
 void ChosenHotKey(const Setting& setting) {
-    const auto place = Prepare(setting, "chosenhotkey");
+    const auto place = PrepareCase(setting, "chosenhotkey");
     WriteFileBytes(place.Ini, "[General]\r\nHotKey=Ctrl+Alt+Y\r\n");
     TargetWindow target;
     KippwerkProcess program(place.Exe);
@@ -418,15 +326,15 @@ void ChosenHotKey(const Setting& setting) {
     Check(target.HoldHotKey(), "Kippwerk holds Ctrl+Alt+T although Ctrl+Alt+Y was chosen");
 
     ExitThroughMenu(program);
-    auto values = IniValues(FileText(place));
-    Check(values["General/HotKey"] == "Ctrl+Alt+Y", "the close did not leave HotKey as it was");
-    ExpectSettings(place, "1", "1", "0");
+    Check(IniValue(SettingsText(place), "General", "HotKey") == "Ctrl+Alt+Y",
+          "the close did not leave HotKey as it was");
+    ExpectStored(place, {"1", "1", "0"});
 }
 
 // A combination chosen with the German names, held by another program: the
 // tooltip names it as the keyboard layout does.
 void ChosenHotKeyTaken(const Setting& setting) {
-    const auto place = Prepare(setting, "chosenhotkeytaken");
+    const auto place = PrepareCase(setting, "chosenhotkeytaken");
     WriteFileBytes(place.Ini, "[General]\r\nAktiv=0\r\nHotKey=umschalt + STRG + f5\r\n");
     TargetWindow target;
     Check(target.HoldHotKey(MOD_CONTROL | MOD_SHIFT, VK_F5),
@@ -442,7 +350,7 @@ void ChosenHotKeyTaken(const Setting& setting) {
 // Opens the menu and keeps it open for a screenshot until the marker file
 // "menu-open" that it leaves in the work directory has been deleted.
 void ShowMenu(const Setting& setting) {
-    const auto place = Prepare(setting, "screenshot");
+    const auto place = PrepareCase(setting, "screenshot");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     OpenTrayMenu();

@@ -16,9 +16,12 @@ struct Setting {
 struct Case {
     std::string Name;
     std::function<void(const Setting&)> Run;
-    bool OnlyWhenNamed = false;  // needs a set-up of its own
+    // Needs a set-up of its own (another user, a file made by root, a
+    // screenshot taker) or ends what others need: run only when named.
+    bool OnlyWhenNamed = false;
 };
 
+// The cases of the program's everyday use: hotkey, menu, settings, autostart, endings.
 const std::vector<Case>& Cases();
 
 }  // namespace e2e

@@ -1,6 +1,5 @@
 #pragma once
-// The cases of damaged settings files, races and crashes. The driver runs them
-// only when they are named: run-faults.sh prepares what some of them need.
+// The cases of damaged settings files, races and crashes: the "faults" suite.
 
 #include <vector>
 

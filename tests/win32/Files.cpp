@@ -38,25 +38,6 @@ bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::map<std::string, std::string> IniValues(const std::string& text) {
-    std::map<std::string, std::string> values;
-    std::string section;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-        } else if (const auto equals = line.find('='); equals != std::string::npos) {
-            values[section + "/" + line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return values;
-}
-
 std::optional<RunValue> ReadRunValue(bool allUsers) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(Hive(allUsers), kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)

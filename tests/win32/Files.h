@@ -1,9 +1,8 @@
 #pragma once
-// The settings file and the Run values, as the checks read them.
+// Files and the Run values, as the cases read and write them.
 
 #include <windows.h>
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -12,9 +11,6 @@ namespace e2e {
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
-
-// "Section/Key" -> value of every key of an INI text.
-std::map<std::string, std::string> IniValues(const std::string& text);
 
 struct RunValue {
     DWORD Type;

@@ -1,6 +1,7 @@
 #include "KippwerkProcess.h"
 
 #include "Desktop.h"
+#include "WindowSearch.h"
 
 namespace e2e {
 

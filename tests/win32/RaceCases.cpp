@@ -11,6 +11,7 @@
 #include "FaultCases.h"
 #include "Files.h"
 #include "TargetWindow.h"
+#include "WindowSearch.h"
 
 namespace e2e {
 
@@ -55,7 +56,6 @@ class SuspendedStart {
 
 void TenStartsAtOnce(const Setting& setting) {
     const auto place = PrepareCase(setting, "ten-starts-at-once");
-    DeleteFileW(place.Ini.c_str());
     std::vector<std::unique_ptr<SuspendedStart>> starts;
     for (int i = 0; i < 10; ++i) starts.push_back(std::make_unique<SuspendedStart>(place.Exe));
     for (const auto& start : starts) start->Resume();
@@ -110,7 +110,6 @@ void TenStartsAtOnce(const Setting& setting) {
 // driver holds the mutex as such an instance and keeps trying the hotkey.
 void EndingStartLeavesHotKey(const Setting& setting) {
     const auto place = PrepareCase(setting, "ending-start-leaves-the-hotkey");
-    DeleteFileW(place.Ini.c_str());
     const std::unique_ptr<void, decltype(&CloseHandle)> mutex(
         CreateMutexW(nullptr, TRUE, L"KippwerkMutex"), &CloseHandle);
     Check(mutex && GetLastError() != ERROR_ALREADY_EXISTS, "KippwerkMutex is already taken");
@@ -154,7 +153,6 @@ void PassOverDeadIcon(HWND owner) {
 
 void KilledAfterMenuChanges(const Setting& setting) {
     const auto place = PrepareCase(setting, "killed-after-menu-changes");
-    DeleteFileW(place.Ini.c_str());
     {
         KippwerkProcess program(place.Exe);
         program.WaitReady();
@@ -205,7 +203,6 @@ HWND TaskBar() {
 // its shell, keeps answering, and still ends in order with its settings.
 void TrayHostKilled(const Setting& setting) {
     const auto place = PrepareCase(setting, "tray-host-killed");
-    DeleteFileW(place.Ini.c_str());
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     Choose(Aktiv);
@@ -247,7 +244,6 @@ void SendKeys(std::initializer_list<WORD> keys, bool up) {
 // after Kippwerk takes the hotkey message.
 void ForegroundClosesAtPress(const Setting& setting) {
     const auto place = PrepareCase(setting, "foreground-closes-at-press");
-    DeleteFileW(place.Ini.c_str());
     KippwerkProcess program(place.Exe);
     program.WaitReady();
 
@@ -279,7 +275,7 @@ const std::vector<Case>& RaceCases() {
         {"ten-starts-at-once", TenStartsAtOnce},
         {"ending-start-leaves-the-hotkey", EndingStartLeavesHotKey},
         {"killed-after-menu-changes", KilledAfterMenuChanges},
-        {"tray-host-killed", TrayHostKilled},
+        {"tray-host-killed", TrayHostKilled, true},
         {"foreground-closes-at-press", ForegroundClosesAtPress},
     };
     return cases;

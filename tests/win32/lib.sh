@@ -39,18 +39,34 @@ wait_for() {
   done
 }
 
-# start_xvfb: a virtual screen on the first free display; sets DISPLAY.
+# start_xvfb: a virtual screen on a display that Xvfb picks itself and
+# reports on a file descriptor, so that runs started together never collide;
+# sets DISPLAY.
 start_xvfb() {
-  local n
-  for n in $(seq 91 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -ac -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    wait_for 10 [ -e "/tmp/.X11-unix/X$n" ] && return 0
-    kill "$XVFB_PID" 2>/dev/null
-  done
+  local reported
+  reported=$(mktemp) || return 1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -ac -nolisten tcp 3>"$reported" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  if wait_for 60 grep -qx '[0-9][0-9]*' "$reported"; then
+    export DISPLAY=":$(head -n 1 "$reported")"
+    rm -f "$reported"
+    return 0
+  fi
+  kill "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  rm -f "$reported"
   return 1
+}
+
+# unprivileged_user: the name of a system user without rights of its own,
+# made when missing (needs root). Wine run by root writes through read-only
+# files and reads every file, so such cases run as this user.
+unprivileged_user() {
+  local user=kippwerk-e2e
+  id "$user" >/dev/null 2>&1 ||
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
+    id "$user" >/dev/null 2>&1 || return 1
+  echo "$user"
 }
 
 # make_prefix DIR [USER]: a fresh prefix whose programs run on the "shell" desktop.
@@ -89,28 +105,47 @@ end_all() {
   wait 2>/dev/null
 }
 
-# The suites' tally: one PASS or FAIL line per case.
+# The suites' tally: one PASS or FAIL line per case, a FAIL with its reason.
+PASSES=0
 FAILURES=0
-pass() { echo "PASS $1"; }
+pass() {
+  echo "PASS $1"
+  PASSES=$((PASSES + 1))
+}
 fail() {
   echo "FAIL $1${2:+: $2}"
   FAILURES=$((FAILURES + 1))
 }
 
-# driver USER PREFIX WORKDIR CASE...: runs the driver's cases under Wine and
-# passes on their lines; a driver that dies without a FAIL line fails too.
+# driver USER PREFIX WORKDIR SUITE-OR-CASE...: runs the driver's cases under
+# Wine and passes on their lines; a driver that dies without a FAIL line
+# fails too.
 driver() {
   local user=$1 prefix=$2 work=$3
   shift 3
   local output status
   # shellcheck disable=SC2016  # expanded by the inner shell
-  output=$(timeout 480 bash -c 'source "$1"; shift; as_user "$@"' _ "$WIN32_TESTS_LIB" \
+  output=$(timeout 900 bash -c 'source "$1"; shift; as_user "$@"' _ "$WIN32_TESTS_LIB" \
     "$prefix" "$user" "$WINE" "$(windows_path "$BUILD/KippwerkDriver.exe")" \
-    "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1)
+    "$(windows_path "$BUILD/Kippwerk.exe")" "$(windows_path "$work")" "$@" 2>&1 | tr -d '\r')
   status=$?
   grep -E '^(PASS|FAIL) ' <<<"$output"
+  PASSES=$((PASSES + $(grep -c '^PASS ' <<<"$output")))
   FAILURES=$((FAILURES + $(grep -c '^FAIL ' <<<"$output")))
-  if [ $status -ne 0 ] && ! grep -q '^FAIL ' <<<"$output"; then
-    fail "driver" "ended with status $status: $(tail -3 <<<"$output" | tr '\n' ' ')"
+  if [ "$status" -ne 0 ] && ! grep -q '^FAIL ' <<<"$output"; then
+    fail "driver $*" "ended with status $status: $(tail -3 <<<"$output" | tr '\n' ' ')"
   fi
+}
+
+# summary: the closing line of the suite named in SUITE; true when nothing failed.
+summary() {
+  echo "${SUITE:-Windows tests}: $PASSES passed, $FAILURES failed in $SECONDS s"
+  [ "$FAILURES" -eq 0 ]
+}
+
+# give_up NAME REASON: a failed step that the rest of the suite needs.
+give_up() {
+  fail "$1" "$2"
+  summary
+  exit 1
 }

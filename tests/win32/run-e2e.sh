@@ -2,11 +2,12 @@
 # End-to-end tests of the Windows program: both builds' import tables, then
 # Kippwerk.exe (64-bit) under Wine on a virtual X screen, driven by
 # KippwerkDriver.exe, which presses keys, clicks the tray icon and reads the
-# settings file, the registry and the shell. One PASS or FAIL line per case;
-# the exit status is non-zero when any case failed.
+# settings file, the registry and the shell. One PASS or FAIL line per case
+# and a summary line; the exit status is non-zero when any case failed.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
+SUITE="Windows end-to-end tests"
 
 
 # The DLLs that every supported Windows has.
@@ -33,37 +34,34 @@ for preset in windows-x64 windows-x86; do
     pass "imports-$preset"
   fi
 done
-[ -f "$BUILD/KippwerkDriver.exe" ] || { echo "FAIL the driver was not built"; exit 1; }
+[ -f "$BUILD/KippwerkDriver.exe" ] || give_up driver "the driver was not built"
 
 mkdir -p "$E2E"
-start_xvfb || { echo "FAIL no virtual X screen"; exit 1; }
-make_prefix "$E2E/prefix" || { echo "FAIL the Wine prefix could not be made"; exit 1; }
+start_xvfb || give_up xvfb "no virtual X screen"
+make_prefix "$E2E/prefix" || give_up wine-prefix "the Wine prefix could not be made"
 
 
-# Every case but the read-only file, as the user running the tests.
+# The suite's cases, as the user running the tests.
 mkdir -p "$E2E/work"
-driver "" "$E2E/prefix" "$E2E/work"
+driver "" "$E2E/prefix" "$E2E/work" e2e
 
-# Wine run by root writes through read-only files: that case runs as an
-# unprivileged user with a prefix of its own.
+# A read-only file runs as an unprivileged user with a prefix of its own:
+# Wine run by root writes through it.
 if [ "$(id -u)" -eq 0 ]; then
-  TEST_USER=kippwerk-e2e
-  id "$TEST_USER" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$TEST_USER"
-  rm -rf "$E2E/user"
-  mkdir -p "$E2E/user/work"
-  chown -R "$TEST_USER" "$E2E/user"
-  if make_prefix "$E2E/user/prefix" "$TEST_USER"; then
-    driver "$TEST_USER" "$E2E/user/prefix" "$E2E/user/work" read-only-file
+  if TEST_USER=$(unprivileged_user); then
+    rm -rf "$E2E/user"
+    mkdir -p "$E2E/user/work"
+    chown -R "$TEST_USER" "$E2E/user"
+    if make_prefix "$E2E/user/prefix" "$TEST_USER"; then
+      driver "$TEST_USER" "$E2E/user/prefix" "$E2E/user/work" read-only-file
+    else
+      fail read-only-file "the unprivileged user's Wine prefix could not be made"
+    fi
   else
-    fail read-only-file "the unprivileged user's Wine prefix could not be made"
+    fail read-only-file "no unprivileged user could be made"
   fi
 else
   driver "" "$E2E/prefix" "$E2E/work" read-only-file
 fi
 
-if [ $FAILURES -eq 0 ]; then
-  echo "All Windows end-to-end tests passed."
-else
-  echo "$FAILURES Windows end-to-end test(s) failed."
-fi
-[ $FAILURES -eq 0 ]
+summary

@@ -2,42 +2,34 @@
 # Hostile input and faults for the Windows program under Wine: damaged
 # settings files, ten starts at once, a run killed after menu changes, the
 # foreground window gone at the press, and the shell killed. One PASS or FAIL
-# line per case; the exit status is non-zero when any case failed.
+# line per case and a summary line; the exit status is non-zero when any case
+# failed.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
+SUITE="Windows fault tests"
 
 
-DAMAGED_FILES="empty-file binary-garbage nul-inside-a-value ten-megabyte-file one-megabyte-line
-  one-megabyte-value no-newline-at-the-end crlf-and-lf-mixed utf-8-byte-order-mark
-  utf-16le-byte-order-mark section-twice key-twice settings-path-is-a-directory"
-RACES="ten-starts-at-once ending-start-leaves-the-hotkey killed-after-menu-changes
-  foreground-closes-at-press"
-
-build_preset windows-x64 || { echo "FAIL the build failed"; exit 1; }
-[ -f "$BUILD/KippwerkDriver.exe" ] || { echo "FAIL the driver was not built"; exit 1; }
+build_preset windows-x64 || give_up build "the build failed"
+[ -f "$BUILD/KippwerkDriver.exe" ] || give_up driver "the driver was not built"
 FAULTS=$E2E/faults
 mkdir -p "$FAULTS"
-start_xvfb || { echo "FAIL no virtual X screen"; exit 1; }
-make_prefix "$FAULTS/prefix" || { echo "FAIL the Wine prefix could not be made"; exit 1; }
+start_xvfb || give_up xvfb "no virtual X screen"
+make_prefix "$FAULTS/prefix" || give_up wine-prefix "the Wine prefix could not be made"
 
 
 mkdir -p "$FAULTS/work"
-# shellcheck disable=SC2086  # the lists are split into case names
-driver "" "$FAULTS/prefix" "$FAULTS/work" $DAMAGED_FILES
-# shellcheck disable=SC2086
-driver "" "$FAULTS/prefix" "$FAULTS/work" $RACES
+driver "" "$FAULTS/prefix" "$FAULTS/work" faults
 
 # A file that the user running Kippwerk may not read. Root reads everything,
 # so that case runs as an unprivileged user with a prefix of its own.
 unreadable_file() {
-  local user=kippwerk-e2e
+  local user
   if [ "$(id -u)" -ne 0 ]; then
-    echo "FAIL unreadable-file: needs root to set up a file another user may not read"
-    FAILURES=$((FAILURES + 1))
+    fail unreadable-file "needs root to set up a file another user may not read"
     return
   fi
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  user=$(unprivileged_user) || { fail unreadable-file "no unprivileged user could be made"; return; }
   local home=$FAULTS/user
   rm -rf "$home"
   # The case's directory as the driver names it (the work directory's
@@ -65,9 +57,4 @@ unreadable_file
 # Last: it kills the shell of the desktop that every case here shares.
 driver "" "$FAULTS/prefix" "$FAULTS/work" tray-host-killed
 
-if [ $FAILURES -eq 0 ]; then
-  echo "All Windows fault tests passed."
-else
-  echo "$FAILURES Windows fault test(s) failed."
-fi
-[ $FAILURES -eq 0 ]
+summary

@@ -1,0 +1,19 @@
+#pragma once
+// Every case the driver knows, by suite. A source file of cases adds one row
+// to the table in CaseTable.cpp.
+
+#include <string>
+#include <vector>
+
+#include "DriverCases.h"
+
+namespace e2e {
+
+struct Suite {
+    std::string Name;  // "e2e" or "faults": what run-e2e.sh and run-faults.sh name
+    const std::vector<Case>& (*Cases)();
+};
+
+const std::vector<Suite>& CaseTable();
+
+}  // namespace e2e

@@ -7,6 +7,7 @@
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
+# shellcheck disable=SC2034  # named by summary in lib.sh
 SUITE="Windows end-to-end tests"
 
 
@@ -45,23 +46,46 @@ make_prefix "$E2E/prefix" || give_up wine-prefix "the Wine prefix could not be m
 mkdir -p "$E2E/work"
 driver "" "$E2E/prefix" "$E2E/work" e2e
 
-# A read-only file runs as an unprivileged user with a prefix of its own:
-# Wine run by root writes through it.
+# read_only_folder WORKDIR NAME [INI-TEXT]: a case directory holding the
+# program (and a Kippwerk.ini when given) that nobody but root may write.
+read_only_folder() {
+  local dir
+  dir=$(case_dir "$1" "$2")
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$BUILD/Kippwerk.exe" "$dir/"
+  [ $# -ge 3 ] && printf '%s' "$3" >"$dir/Kippwerk.ini"
+  chmod -R a-w "$dir"
+}
+
+# A read-only file and a read-only program folder run as an unprivileged
+# user with a prefix of its own: Wine run by root writes through both.
+USER_CASES=(read-only-file exe-folder-read-only exe-folder-read-only-with-file)
+TEST_USER=""
+USER_WORK=$E2E/work
 if [ "$(id -u)" -eq 0 ]; then
+  USER_WORK=$E2E/user/work
   if TEST_USER=$(unprivileged_user); then
     rm -rf "$E2E/user"
-    mkdir -p "$E2E/user/work"
+    mkdir -p "$(case_dir "$USER_WORK" "")"
     chown -R "$TEST_USER" "$E2E/user"
-    if make_prefix "$E2E/user/prefix" "$TEST_USER"; then
-      driver "$TEST_USER" "$E2E/user/prefix" "$E2E/user/work" read-only-file
-    else
-      fail read-only-file "the unprivileged user's Wine prefix could not be made"
-    fi
-  else
-    fail read-only-file "no unprivileged user could be made"
   fi
-else
-  driver "" "$E2E/prefix" "$E2E/work" read-only-file
 fi
+read_only_folder "$USER_WORK" exe-folder-read-only
+read_only_folder "$USER_WORK" exe-folder-read-only-with-file \
+  $'[General]\r\nSound=1\r\nAktiv=0\r\nAutostart=0\r\n'
+if [ "$(id -u)" -ne 0 ]; then
+  driver "" "$E2E/prefix" "$USER_WORK" "${USER_CASES[@]}"
+elif [ -z "$TEST_USER" ]; then
+  for name in "${USER_CASES[@]}"; do fail "$name" "no unprivileged user could be made"; done
+elif make_prefix "$E2E/user/prefix" "$TEST_USER"; then
+  driver "$TEST_USER" "$E2E/user/prefix" "$USER_WORK" "${USER_CASES[@]}"
+else
+  for name in "${USER_CASES[@]}"; do
+    fail "$name" "the unprivileged user's Wine prefix could not be made"
+  done
+fi
+chmod -R u+w "$(case_dir "$USER_WORK" exe-folder-read-only)" \
+  "$(case_dir "$USER_WORK" exe-folder-read-only-with-file)"
 
 summary

@@ -1,0 +1,175 @@
+// Where the settings file is: beside the program first, in the user's
+// application data when the program's folder cannot be written and holds no
+// file, and at a path longer than MAX_PATH.
+
+#include <windows.h>
+
+#include "CaseSteps.h"
+#include "CaseTable.h"
+#include "Desktop.h"
+#include "Files.h"
+
+namespace e2e {
+
+namespace {
+
+using namespace steps;
+
+std::wstring Prefixed(const std::wstring& path) {
+    return L"\\\\?\\" + path;
+}
+
+std::string Utf16File(const std::wstring& text) {
+    return "\xFF\xFE" +
+           std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+struct LongPathRow {
+    std::string Name;
+    std::string Bytes;  // the file before the run; empty for none
+    Stored Loaded;
+};
+
+// An exe path of more than 300 characters: the file is read, written with
+// its other lines and its encoding kept, and the Run value names the path.
+void LongExePath(const Setting& setting) {
+    const LongPathRow rows[] = {
+        {"no-file", "", {"1", "1", "0"}},
+        {"plain",
+         "[Other]\r\nKeep=this\r\n[General]\r\nSound=1\r\nAktiv=0\r\nAutostart=0\r\n",
+         {"1", "0", "0"}},
+        {"utf-16le",
+         Utf16File(L"[Other]\r\nKeep=Pr\u00FCfung \u03A9\r\n[General]\r\nSound=1\r\nAktiv=0\r\n"),
+         {"1", "0", "0"}},
+    };
+    for (const auto& row : rows) {
+        auto place = PrepareCase(setting, "long-exe-path");
+        std::wstring dir = place.Dir + L"\\" + std::wstring(row.Name.begin(), row.Name.end());
+        CreateDirectoryW(dir.c_str(), nullptr);
+        while (dir.size() < 290) {
+            dir += L"\\a-folder-with-a-rather-long-name-" + std::to_wstring(dir.size());
+            Check(CreateDirectoryW(Prefixed(dir).c_str(), nullptr) != FALSE ||
+                      GetLastError() == ERROR_ALREADY_EXISTS,
+                  "a folder of the long path could not be made");
+        }
+        place = Place{dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+        Check(place.Exe.size() > 300, "the path is not long enough");
+        Check(CopyFileW(setting.SourceExe.c_str(), Prefixed(place.Exe).c_str(), FALSE) != FALSE,
+              "Kippwerk.exe could not be copied to its long path");
+        const std::wstring ini = Prefixed(place.Ini);
+        DeleteFileW(ini.c_str());
+        if (!row.Bytes.empty()) WriteFileBytes(ini, row.Bytes);
+
+        {
+            KippwerkProcess program(place.Exe);
+            program.WaitReady();
+            ExpectToolTip(ToolTipFor(row.Loaded.Aktiv));
+            Choose(Sound);
+            Choose(AutostartBenutzer);
+            ExpectRunValues(place, 1);
+            ExitThroughMenu(program);
+        }
+        const auto after = ReadFileBytes(ini);
+        Check(after.has_value(), row.Name + ": Kippwerk.ini was not written at the long path");
+        Stored wanted = row.Loaded;
+        wanted.Sound = "0";
+        wanted.Autostart = "1";
+        const Stored stored = ReadStored(FileText(*after));
+        Check(stored == wanted,
+              row.Name + ": the file holds " + Describe(stored) + ", not " + Describe(wanted));
+        if (row.Bytes.empty()) continue;
+        Check(Encoding(*after) == Encoding(row.Bytes), row.Name + ": the file's encoding changed");
+        Check(OtherLines(FileText(*after)) == OtherLines(FileText(row.Bytes)),
+              row.Name + ": other lines of the file changed");
+    }
+}
+
+std::wstring AppDataSettings() {
+    wchar_t folder[4096] = {};
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", folder, 4096);
+    Check(length > 0 && length < 4096, "APPDATA is not set");
+    return std::wstring(folder) + L"\\Kippwerk";
+}
+
+// The case directory that run-e2e.sh made: the program in a folder that
+// this user may not write.
+Place ReadOnlyFolder(const Setting& setting, const std::string& name) {
+    const std::wstring dir = setting.WorkDir + L"\\" + std::wstring(name.begin(), name.end());
+    const Place place{dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+    Check(FileExists(place.Exe), "run-e2e.sh left no Kippwerk.exe in " + name);
+    const std::wstring probe = dir + L"\\probe.tmp";
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    Check(file == INVALID_HANDLE_VALUE, "the case needs a folder that this user may not write");
+    DeleteRunValues();
+    return place;
+}
+
+// No Kippwerk.ini beside the program: the settings go to %APPDATA%\Kippwerk,
+// whose folder is made, and come back from there at the next start.
+void ExeFolderReadOnly(const Setting& setting) {
+    const auto place = ReadOnlyFolder(setting, "exe-folder-read-only");
+    Check(!FileExists(place.Ini), "run-e2e.sh left a Kippwerk.ini beside the program");
+    const std::wstring folder = AppDataSettings();
+    const std::wstring ini = folder + L"\\Kippwerk.ini";
+    DeleteFileW(ini.c_str());
+    RemoveDirectoryW(folder.c_str());
+    Check(!FileExists(folder), "%APPDATA%\\Kippwerk could not be cleared");
+
+    {
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExpectToolTip(L"Kippwerk - Aktiv");
+        Choose(Aktiv);
+        Choose(Sound);
+        ExitThroughMenu(program);
+    }
+    const auto stored = ReadFileBytes(ini);
+    Check(stored.has_value(), "no Kippwerk.ini in %APPDATA%\\Kippwerk");
+    Check(ReadStored(FileText(*stored)) == Stored{"0", "0", "0"},
+          "%APPDATA%\\Kippwerk\\Kippwerk.ini holds " + Describe(ReadStored(FileText(*stored))));
+    Check(!FileExists(place.Ini), "a Kippwerk.ini appeared beside the program");
+
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ExpectToolTip(L"Kippwerk - Inaktiv");
+    ExitThroughMenu(program);
+}
+
+// A Kippwerk.ini beside the program stays the one read, even where it
+// cannot be written; the file in %APPDATA% is neither read nor written.
+void ExeFolderReadOnlyWithFile(const Setting& setting) {
+    const auto place = ReadOnlyFolder(setting, "exe-folder-read-only-with-file");
+    const auto beside = ReadFileBytes(place.Ini);
+    Check(beside && ReadStored(FileText(*beside)).Aktiv == "0",
+          "run-e2e.sh left no Kippwerk.ini with Aktiv=0 beside the program");
+    const std::wstring folder = AppDataSettings();
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring ini = folder + L"\\Kippwerk.ini";
+    const std::string appData = "[General]\r\nSound=1\r\nAktiv=1\r\nAutostart=0\r\n";
+    WriteFileBytes(ini, appData);
+
+    {
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExpectToolTip(L"Kippwerk - Inaktiv");
+        Choose(Sound);
+        ExitThroughMenu(program);
+    }
+    Check(ReadFileBytes(place.Ini) == beside, "the Kippwerk.ini beside the program changed");
+    Check(ReadFileBytes(ini) == appData, "the Kippwerk.ini in %APPDATA% was written");
+}
+
+}  // namespace
+
+const std::vector<Case>& SettingsPlaceCases() {
+    static const std::vector<Case> cases = {
+        {"long-exe-path", LongExePath},
+        {"exe-folder-read-only", ExeFolderReadOnly, true},
+        {"exe-folder-read-only-with-file", ExeFolderReadOnlyWithFile, true},
+    };
+    return cases;
+}
+
+}  // namespace e2e

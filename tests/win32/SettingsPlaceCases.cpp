@@ -1,6 +1,7 @@
 // Where the settings file is: beside the program first, in the user's
 // application data when the program's folder cannot be written and holds no
-// file, and at a path longer than MAX_PATH.
+// file, and at a path longer than MAX_PATH. Each case runs in a folder that
+// run-e2e.sh made and this user may not write.
 
 #include <windows.h>
 
@@ -24,15 +25,59 @@ std::string Utf16File(const std::wstring& text) {
            std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
+std::wstring AppDataSettings() {
+    wchar_t folder[4096] = {};
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", folder, 4096);
+    Check(length > 0 && length < 4096, "APPDATA is not set");
+    return std::wstring(folder) + L"\\Kippwerk";
+}
+
+// The case directory that run-e2e.sh made: the program in a folder that
+// this user may not write.
+Place ReadOnlyFolder(const Setting& setting, const std::string& name) {
+    const std::wstring dir = setting.WorkDir + L"\\" + std::wstring(name.begin(), name.end());
+    const Place place{dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+    Check(FileExists(place.Exe), "run-e2e.sh left no Kippwerk.exe in " + name);
+    const std::wstring probe = dir + L"\\probe.tmp";
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    Check(file == INVALID_HANDLE_VALUE, "the case needs a folder that this user may not write");
+    DeleteRunValues();
+    return place;
+}
+
 struct LongPathRow {
     std::string Name;
     std::string Bytes;  // the file before the run; empty for none
     Stored Loaded;
 };
 
-// An exe path of more than 300 characters: the file is read, written with
-// its other lines and its encoding kept, and the Run value names the path.
-void LongExePath(const Setting& setting) {
+// The environment variable set for the programs started while it lives.
+class EnvironmentValue {
+  public:
+    EnvironmentValue(const wchar_t* name, const std::wstring& value) : Name_(name) {
+        wchar_t old[4096] = {};
+        const DWORD length = GetEnvironmentVariableW(name, old, 4096);
+        Had_ = length > 0 && length < 4096;
+        Old_ = old;
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~EnvironmentValue() { SetEnvironmentVariableW(Name_, Had_ ? Old_.c_str() : nullptr); }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+  private:
+    const wchar_t* Name_;
+    std::wstring Old_;
+    bool Had_ = false;
+};
+
+// A settings path of more than 300 characters, in an %APPDATA% that long
+// (Wine starts no program from a path beyond MAX_PATH, so the exe's own
+// folder cannot be that long here): the file is read, written with its other
+// lines and its encoding kept, and its folder made when missing.
+void LongSettingsPath(const Setting& setting) {
     const LongPathRow rows[] = {
         {"no-file", "", {"1", "1", "0"}},
         {"plain",
@@ -42,25 +87,30 @@ void LongExePath(const Setting& setting) {
          Utf16File(L"[Other]\r\nKeep=Pr\u00FCfung \u03A9\r\n[General]\r\nSound=1\r\nAktiv=0\r\n"),
          {"1", "0", "0"}},
     };
+    const auto place = ReadOnlyFolder(setting, "long-settings-path");
+    Check(!FileExists(place.Ini), "run-e2e.sh left a Kippwerk.ini beside the program");
     for (const auto& row : rows) {
-        auto place = PrepareCase(setting, "long-exe-path");
-        std::wstring dir = place.Dir + L"\\" + std::wstring(row.Name.begin(), row.Name.end());
-        CreateDirectoryW(dir.c_str(), nullptr);
-        while (dir.size() < 290) {
-            dir += L"\\a-folder-with-a-rather-long-name-" + std::to_wstring(dir.size());
-            Check(CreateDirectoryW(Prefixed(dir).c_str(), nullptr) != FALSE ||
+        std::wstring appData =
+            AppDataSettings() + L"-" + std::wstring(row.Name.begin(), row.Name.end());
+        CreateDirectoryW(appData.c_str(), nullptr);
+        while (appData.size() < 290) {
+            appData += L"\\a-folder-with-a-rather-long-name-" + std::to_wstring(appData.size());
+            Check(CreateDirectoryW(Prefixed(appData).c_str(), nullptr) != FALSE ||
                       GetLastError() == ERROR_ALREADY_EXISTS,
                   "a folder of the long path could not be made");
         }
-        place = Place{dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
-        Check(place.Exe.size() > 300, "the path is not long enough");
-        Check(CopyFileW(setting.SourceExe.c_str(), Prefixed(place.Exe).c_str(), FALSE) != FALSE,
-              "Kippwerk.exe could not be copied to its long path");
-        const std::wstring ini = Prefixed(place.Ini);
+        const std::wstring folder = appData + L"\\Kippwerk";
+        const std::wstring ini = Prefixed(folder + L"\\Kippwerk.ini");
+        Check(ini.size() > 300, "the path is not long enough");
         DeleteFileW(ini.c_str());
-        if (!row.Bytes.empty()) WriteFileBytes(ini, row.Bytes);
+        RemoveDirectoryW(Prefixed(folder).c_str());
+        if (!row.Bytes.empty()) {
+            CreateDirectoryW(Prefixed(folder).c_str(), nullptr);
+            WriteFileBytes(ini, row.Bytes);
+        }
 
         {
+            const EnvironmentValue inherited(L"APPDATA", appData);
             KippwerkProcess program(place.Exe);
             program.WaitReady();
             ExpectToolTip(ToolTipFor(row.Loaded.Aktiv));
@@ -82,28 +132,6 @@ void LongExePath(const Setting& setting) {
         Check(OtherLines(FileText(*after)) == OtherLines(FileText(row.Bytes)),
               row.Name + ": other lines of the file changed");
     }
-}
-
-std::wstring AppDataSettings() {
-    wchar_t folder[4096] = {};
-    const DWORD length = GetEnvironmentVariableW(L"APPDATA", folder, 4096);
-    Check(length > 0 && length < 4096, "APPDATA is not set");
-    return std::wstring(folder) + L"\\Kippwerk";
-}
-
-// The case directory that run-e2e.sh made: the program in a folder that
-// this user may not write.
-Place ReadOnlyFolder(const Setting& setting, const std::string& name) {
-    const std::wstring dir = setting.WorkDir + L"\\" + std::wstring(name.begin(), name.end());
-    const Place place{dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
-    Check(FileExists(place.Exe), "run-e2e.sh left no Kippwerk.exe in " + name);
-    const std::wstring probe = dir + L"\\probe.tmp";
-    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    Check(file == INVALID_HANDLE_VALUE, "the case needs a folder that this user may not write");
-    DeleteRunValues();
-    return place;
 }
 
 // No Kippwerk.ini beside the program: the settings go to %APPDATA%\Kippwerk,
@@ -165,7 +193,7 @@ void ExeFolderReadOnlyWithFile(const Setting& setting) {
 
 const std::vector<Case>& SettingsPlaceCases() {
     static const std::vector<Case> cases = {
-        {"long-exe-path", LongExePath},
+        {"long-settings-path", LongSettingsPath, true},
         {"exe-folder-read-only", ExeFolderReadOnly, true},
         {"exe-folder-read-only-with-file", ExeFolderReadOnlyWithFile, true},
     };

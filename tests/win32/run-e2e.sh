@@ -58,9 +58,9 @@ read_only_folder() {
   chmod -R a-w "$dir"
 }
 
-# A read-only file and a read-only program folder run as an unprivileged
+# A read-only file and read-only program folders run as an unprivileged
 # user with a prefix of its own: Wine run by root writes through both.
-USER_CASES=(read-only-file exe-folder-read-only exe-folder-read-only-with-file)
+USER_CASES=(read-only-file exe-folder-read-only exe-folder-read-only-with-file long-settings-path)
 TEST_USER=""
 USER_WORK=$E2E/work
 if [ "$(id -u)" -eq 0 ]; then
@@ -72,6 +72,7 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
 fi
 read_only_folder "$USER_WORK" exe-folder-read-only
+read_only_folder "$USER_WORK" long-settings-path
 read_only_folder "$USER_WORK" exe-folder-read-only-with-file \
   $'[General]\r\nSound=1\r\nAktiv=0\r\nAutostart=0\r\n'
 if [ "$(id -u)" -ne 0 ]; then
@@ -85,7 +86,8 @@ else
     fail "$name" "the unprivileged user's Wine prefix could not be made"
   done
 fi
-chmod -R u+w "$(case_dir "$USER_WORK" exe-folder-read-only)" \
-  "$(case_dir "$USER_WORK" exe-folder-read-only-with-file)"
+for name in exe-folder-read-only exe-folder-read-only-with-file long-settings-path; do
+  chmod -R u+w "$(case_dir "$USER_WORK" "$name")"
+done
 
 summary

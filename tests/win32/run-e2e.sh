@@ -51,6 +51,7 @@ driver "" "$E2E/prefix" "$E2E/work" e2e
 read_only_folder() {
   local dir
   dir=$(case_dir "$1" "$2")
+  [ -d "$dir" ] && chmod -R u+w "$dir"
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$BUILD/Kippwerk.exe" "$dir/"

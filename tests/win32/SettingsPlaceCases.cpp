@@ -134,6 +134,36 @@ void LongSettingsPath(const Setting& setting) {
     }
 }
 
+// A program path of more than 300 characters. Wine's CreateProcess takes no
+// program path beyond MAX_PATH, so run-e2e.sh starts the program from the
+// Unix side, on a file with Aktiv=0, and the case takes it over: the file is
+// read and written there, and the Run value names the whole path.
+void LongExePath(const Setting& setting) {
+    std::wstring dir = setting.WorkDir + L"\\long-exe-path";
+    for (int i = 0; i < 8; ++i) dir += L"\\a-folder-with-a-rather-long-name";
+    const Place place{dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+    Check(place.Exe.size() > 300, "the path is not long enough");
+    const std::wstring ini = Prefixed(place.Ini);
+    const auto before = ReadFileBytes(ini);
+    Check(before.has_value(), "run-e2e.sh left no Kippwerk.ini at the long path");
+    {
+        KippwerkProcess program{KippwerkProcess::AlreadyStarted{}};
+        program.WaitReady();
+        ExpectToolTip(L"Kippwerk - Inaktiv");
+        Choose(Sound);
+        Choose(AutostartBenutzer);
+        ExpectRunValues(place, 1);
+        ExitThroughMenu(program);
+    }
+    DeleteRunValues();
+    const auto after = ReadFileBytes(ini);
+    Check(after.has_value(), "Kippwerk.ini cannot be read after the run");
+    const Stored stored = ReadStored(FileText(*after));
+    Check(stored == Stored{"0", "0", "1"}, "the file holds " + Describe(stored));
+    Check(OtherLines(FileText(*after)) == OtherLines(FileText(*before)),
+          "other lines of the file changed");
+}
+
 // No Kippwerk.ini beside the program: the settings go to %APPDATA%\Kippwerk,
 // whose folder is made, and come back from there at the next start.
 void ExeFolderReadOnly(const Setting& setting) {
@@ -194,6 +224,7 @@ void ExeFolderReadOnlyWithFile(const Setting& setting) {
 const std::vector<Case>& SettingsPlaceCases() {
     static const std::vector<Case> cases = {
         {"long-settings-path", LongSettingsPath, true},
+        {"long-exe-path", LongExePath, true},
         {"exe-folder-read-only", ExeFolderReadOnly, true},
         {"exe-folder-read-only-with-file", ExeFolderReadOnlyWithFile, true},
     };

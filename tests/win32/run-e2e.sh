@@ -46,6 +46,26 @@ make_prefix "$E2E/prefix" || give_up wine-prefix "the Wine prefix could not be m
 mkdir -p "$E2E/work"
 driver "" "$E2E/prefix" "$E2E/work" e2e
 
+# A program path of more than 300 characters. Wine's CreateProcess takes none
+# beyond MAX_PATH, but Wine started from the Unix side does: the program is
+# started here and the driver takes it over.
+long_exe_path() {
+  local dir program
+  dir=$(case_dir "$E2E/work" long-exe-path)
+  rm -rf "$dir"
+  dir+=$(printf '/a-folder-with-a-rather-long-name%.0s' 1 2 3 4 5 6 7 8)
+  mkdir -p "$dir"
+  cp "$BUILD/Kippwerk.exe" "$dir/"
+  printf '[Other]\r\nKeep=this\r\n[General]\r\nSound=1\r\nAktiv=0\r\nAutostart=0\r\n' \
+    >"$dir/Kippwerk.ini"
+  as_user "$E2E/prefix" "" "$WINE" "$dir/Kippwerk.exe" >/dev/null 2>&1 &
+  program=$!
+  driver "" "$E2E/prefix" "$E2E/work" long-exe-path
+  # The driver ends the program when the case fails half-way.
+  timeout 60 tail --pid="$program" -f /dev/null || kill "$program" 2>/dev/null
+}
+long_exe_path
+
 # read_only_folder WORKDIR NAME [INI-TEXT]: a case directory holding the
 # program (and a Kippwerk.ini when given) that nobody but root may write.
 read_only_folder() {

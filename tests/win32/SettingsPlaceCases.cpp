@@ -73,10 +73,9 @@ class EnvironmentValue {
     bool Had_ = false;
 };
 
-// A settings path of more than 300 characters, in an %APPDATA% that long
-// (Wine starts no program from a path beyond MAX_PATH, so the exe's own
-// folder cannot be that long here): the file is read, written with its other
-// lines and its encoding kept, and its folder made when missing.
+// A settings path of more than 300 characters, in an %APPDATA% that long:
+// the file is read, written with its other lines and its encoding kept, and
+// its folder made when missing.
 void LongSettingsPath(const Setting& setting) {
     const LongPathRow rows[] = {
         {"no-file", "", {"1", "1", "0"}},

@@ -14,9 +14,9 @@
 #include "MainWindow.h"
 #include "MessageLoop.h"
 #include "ModulePath.h"
-#include "ProfileStore.h"
 #include "RunKeyStore.h"
 #include "Settings.h"
+#include "SettingsLocation.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
 #include "TrayMenu.h"
@@ -27,7 +27,7 @@ namespace kippwerk {
 namespace {
 
 std::unique_ptr<IProfileStore> OpenSettings(const std::string& title) {
-    return std::make_unique<ProfileStore>(SettingsPath(title));
+    return OpenSettingsStore(SettingsPath(title));
 }
 
 // The command-line flip runs before the main window exists: it reads the
@@ -74,6 +74,9 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText) {
     trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
     MainWindow mainWindow(application.Title, form, application);
 
+    // Whatever the mode: an all-users value of the other build would start
+    // the program for everybody.
+    RemoveFromOtherBuildsView(application.Title);
     form.FormCreate();
     application.Run();
     mutex.Release();

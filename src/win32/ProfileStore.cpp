@@ -2,7 +2,6 @@
 
 #include "WindowsApi.h"
 
-#include "ModulePath.h"
 #include "Utf.h"
 
 namespace kippwerk {
@@ -33,10 +32,6 @@ void ProfileStore::Flush() {
 
 std::string ProfileStore::FileName() const {
     return Utf8(Path_);
-}
-
-std::wstring SettingsPath(const std::string& title) {
-    return DirectoryOf(ExecutablePath()) + Utf16(title) + L".ini";
 }
 
 }  // namespace kippwerk

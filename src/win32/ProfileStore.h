@@ -21,7 +21,4 @@ class ProfileStore : public IProfileStore {
     std::wstring Path_;
 };
 
-// The title's file beside the executable: "<exe dir>\<title>.ini".
-std::wstring SettingsPath(const std::string& title);
-
 }  // namespace kippwerk

@@ -2,6 +2,7 @@
 
 #include "WindowsApi.h"
 
+#include "RegistryView.h"
 #include "Utf.h"
 
 namespace kippwerk {
@@ -42,6 +43,19 @@ std::unique_ptr<IAutostartKey> RunKeyStore::Open(bool allUsers) {
                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<RunKey>(key);
+}
+
+void RemoveFromOtherBuildsView(const std::string& name) {
+    BOOL underWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &underWow64)) underWow64 = FALSE;
+    const RegistryView view = OtherBuildsView(sizeof(void*) == 8, underWow64 != FALSE);
+    if (view == RegistryView::None) return;
+    HKEY key = nullptr;
+    const REGSAM access =
+        KEY_SET_VALUE | (view == RegistryView::Bits32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, access, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, Utf16(name).c_str());
+    RegCloseKey(key);
 }
 
 }  // namespace kippwerk

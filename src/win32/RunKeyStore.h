@@ -10,4 +10,8 @@ class RunKeyStore : public IAutostartStore {
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
 };
 
+// Deletes the all-users value of that name from the registry view of the
+// other build (see RegistryView.h); quiet when there is none or no right to.
+void RemoveFromOtherBuildsView(const std::string& name);
+
 }  // namespace kippwerk

@@ -88,22 +88,36 @@ void ExpectStored(const Place& place, const Stored& wanted) {
     Check(stored == wanted, "the file holds " + Describe(stored) + ", not " + Describe(wanted));
 }
 
-void ExpectRunValues(const Place& place, int mode) {
+namespace {
+
+// What is wrong with the Run values for that mode; empty when nothing is.
+std::string RunValueProblem(const Place& place, int mode) {
     for (const bool allUsers : {false, true}) {
         const auto value = ReadRunValue(allUsers);
         const std::string hive = allUsers ? "HKLM" : "HKCU";
         if (mode != (allUsers ? 2 : 1)) {
-            Check(!value, "a Run value is left in " + hive + " in mode " + std::to_string(mode));
+            if (value) return "a Run value is left in " + hive + " in mode " + std::to_string(mode);
             continue;
         }
-        Check(value.has_value(), "no Run value in " + hive + " in mode " + std::to_string(mode));
+        if (!value) return "no Run value in " + hive + " in mode " + std::to_string(mode);
         const std::wstring quoted = L"\"" + place.Exe + L"\"";
-        Check(value->Type == REG_SZ, "the Run value in " + hive + " is not REG_SZ");
-        Check(value->Text == quoted, "the Run value in " + hive + " is " + Narrow(value->Text) +
-                                         ", not " + Narrow(quoted));
-        Check(value->Bytes == (quoted.size() + 1) * sizeof(wchar_t),
-              "the Run value in " + hive + " is not stored with its NUL");
+        if (value->Type != REG_SZ) return "the Run value in " + hive + " is not REG_SZ";
+        if (value->Text != quoted)
+            return "the Run value in " + hive + " is " + Narrow(value->Text) + ", not " +
+                   Narrow(quoted);
+        if (value->Bytes != (quoted.size() + 1) * sizeof(wchar_t))
+            return "the Run value in " + hive + " is not stored with its NUL";
     }
+    return {};
+}
+
+}  // namespace
+
+void ExpectRunValues(const Place& place, int mode) {
+    // The program takes the menu's command after the menu has closed.
+    std::string problem;
+    WaitFor([&] { return (problem = RunValueProblem(place, mode)).empty(); }, 10000);
+    Check(problem.empty(), problem);
 }
 
 }  // namespace e2e::steps

@@ -7,6 +7,8 @@ namespace e2e {
 const std::vector<Suite>& CaseTable() {
     static const std::vector<Suite> table = {
         {"e2e", Cases},
+        {"e2e", SettingsPlaceCases},
+        {"e2e", RegistryViewCases},
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
     };

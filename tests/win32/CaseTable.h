@@ -16,4 +16,8 @@ struct Suite {
 
 const std::vector<Suite>& CaseTable();
 
+// Lists of cases in source files of their own.
+const std::vector<Case>& SettingsPlaceCases();  // SettingsPlaceCases.cpp
+const std::vector<Case>& RegistryViewCases();   // RegistryViewCases.cpp
+
 }  // namespace e2e

@@ -38,9 +38,9 @@ bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::optional<RunValue> ReadRunValue(bool allUsers) {
+std::optional<RunValue> ReadRunValue(bool allUsers, REGSAM view) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(Hive(allUsers), kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(Hive(allUsers), kRunKey, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD type = 0;
     DWORD bytes = 0;
@@ -55,10 +55,10 @@ std::optional<RunValue> ReadRunValue(bool allUsers) {
     return result;
 }
 
-void WriteRunValue(bool allUsers, const std::wstring& text) {
+void WriteRunValue(bool allUsers, const std::wstring& text, REGSAM view) {
     HKEY key = nullptr;
-    Check(RegCreateKeyExW(Hive(allUsers), kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                          nullptr) == ERROR_SUCCESS,
+    Check(RegCreateKeyExW(Hive(allUsers), kRunKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS,
           "the Run key could not be opened");
     RegSetValueExW(key, L"Kippwerk", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -66,9 +66,14 @@ void WriteRunValue(bool allUsers, const std::wstring& text) {
 }
 
 void DeleteRunValues() {
-    for (const bool allUsers : {false, true}) {
+    const struct {
+        bool AllUsers;
+        REGSAM View;
+    } places[] = {{false, 0}, {true, KEY_WOW64_64KEY}, {true, KEY_WOW64_32KEY}};
+    for (const auto& place : places) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(Hive(allUsers), kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(Hive(place.AllUsers), kRunKey, 0, KEY_SET_VALUE | place.View, &key) ==
+            ERROR_SUCCESS) {
             RegDeleteValueW(key, L"Kippwerk");
             RegCloseKey(key);
         }

@@ -16,6 +16,17 @@ KippwerkProcess::KippwerkProcess(const std::wstring& exe, const std::wstring& ar
     CloseHandle(Info_.hThread);
 }
 
+KippwerkProcess::KippwerkProcess(AlreadyStarted) {
+    HWND main = nullptr;
+    Check(WaitFor([&] { return (main = FindProcessWindow(0, L"KippwerkMainWindow")) != nullptr; },
+                  60000),
+          "no Kippwerk was started");
+    GetWindowThreadProcessId(main, &Info_.dwProcessId);
+    Info_.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                 Info_.dwProcessId);
+    Check(Info_.hProcess != nullptr, "the started Kippwerk cannot be reached");
+}
+
 KippwerkProcess::~KippwerkProcess() {
     if (Running()) {
         TerminateProcess(Info_.hProcess, 99);

@@ -12,6 +12,9 @@ class KippwerkProcess {
   public:
     // Starts the program with the arguments after its path.
     KippwerkProcess(const std::wstring& exe, const std::wstring& arguments = L"");
+    // The one run that another program started, once its main window is there.
+    struct AlreadyStarted {};
+    explicit KippwerkProcess(AlreadyStarted);
     // A run that is still going at the end of a case is ended by force.
     ~KippwerkProcess();
     KippwerkProcess(const KippwerkProcess&) = delete;

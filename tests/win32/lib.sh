@@ -43,12 +43,13 @@ wait_for() {
 # reports on a file descriptor, so that runs started together never collide;
 # sets DISPLAY.
 start_xvfb() {
-  local reported
+  local reported display
   reported=$(mktemp) || return 1
   Xvfb -displayfd 3 -screen 0 1024x768x24 -ac -nolisten tcp 3>"$reported" >/dev/null 2>&1 &
   XVFB_PID=$!
   if wait_for 60 grep -qx '[0-9][0-9]*' "$reported"; then
-    export DISPLAY=":$(head -n 1 "$reported")"
+    display=$(head -n 1 "$reported")
+    export DISPLAY=":$display"
     rm -f "$reported"
     return 0
   fi
@@ -92,6 +93,10 @@ as_user() {
     env WINEPREFIX="$prefix" "$@"
   fi
 }
+
+# case_dir WORKDIR NAME: the directory that the driver gives the case of
+# that name (below the work directory's "Prüfung Ω").
+case_dir() { printf '%s/Pr\xc3\xbcfung \xce\xa9/%s' "$1" "$2"; }
 
 # windows_path PATH: the path as a Wine program sees it (Z: is the root).
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }

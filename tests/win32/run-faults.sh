@@ -7,6 +7,7 @@
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 trap end_all EXIT
+# shellcheck disable=SC2034  # named by summary in lib.sh
 SUITE="Windows fault tests"
 
 
@@ -32,10 +33,8 @@ unreadable_file() {
   user=$(unprivileged_user) || { fail unreadable-file "no unprivileged user could be made"; return; }
   local home=$FAULTS/user
   rm -rf "$home"
-  # The case's directory as the driver names it (the work directory's
-  # subdirectory "Prüfung Ω").
   local dir
-  dir="$home/work/Pr$(printf '\xc3\xbc')fung $(printf '\xce\xa9')/unreadable-file"
+  dir=$(case_dir "$home/work" unreadable-file)
   mkdir -p "$dir"
   chown -R "$user" "$home"
   printf '[General]\r\nSound=0\r\nAktiv=0\r\nAutostart=1\r\n' >"$dir/Kippwerk.ini"
@@ -48,7 +47,7 @@ unreadable_file() {
   fi
   local before=$FAILURES
   driver "$user" "$home/prefix" "$home/work" unreadable-file
-  if [ $FAILURES -eq "$before" ] && ! cmp -s "$dir/Kippwerk.ini" "$home/expected.ini"; then
+  if [ "$FAILURES" -eq "$before" ] && ! cmp -s "$dir/Kippwerk.ini" "$home/expected.ini"; then
     fail unreadable-file-unchanged "the bytes of the unreadable Kippwerk.ini changed"
   fi
 }

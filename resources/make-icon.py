@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
 """Draws Kippwerk's icon: a window lifted in front of another, with an arrow
-pointing up (into the topmost band). Writes Kippwerk.ico (16x16, 32x32 and
-48x48, 16 colours each) and the same pictures as kippwerk-<size>.png.
+pointing up (into the topmost band). Writes Kippwerk.ico: the 16x16 picture in
+16 colours, and the larger sizes that high-DPI trays and Explorer ask for
+(20 to 256 pixels) in 32-bit colour with alpha, stored as PNG.
 
-The shapes are given on a 16x16 grid and drawn at each size, so the larger
-pictures are the same drawing with finer edges. Standard library only.
+The shapes are given on a 16x16 grid; smooth_icon.py draws them at the larger
+sizes. Standard library only.
 """
 
 import struct
 import sys
 import zlib
 from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import smooth_icon  # noqa: E402
+
+# The 32-bit pictures beside the 16-colour 16x16 one.
+SMOOTH_SIZES = (20, 24, 32, 40, 48, 64, 256)
 
 # The 16-colour palette of Windows, in its usual order.
 PALETTE = [
@@ -80,26 +88,29 @@ def icon_image(canvas):
     return header + palette + bytes(colours) + bytes(mask)
 
 
-def ico(canvases):
-    images = [icon_image(c) for c in canvases]
+def ico(canvas, smooth):
+    """The .ico file: the 16-colour picture, then one PNG per 32-bit picture."""
+    images = [(16, 4, icon_image(canvas))]
+    images += [(len(rows), 32, png_rgba(rows)) for rows in smooth]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     entries = b""
-    for canvas, image in zip(canvases, images):
-        size = len(canvas)
-        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4,
+    for size, bits, image in images:
+        colours = 16 if bits == 4 else 0
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bits,
                                len(image), offset)
         offset += len(image)
-    return directory + entries + b"".join(images)
+    return directory + entries + b"".join(image for _, _, image in images)
 
 
-def png(canvas):
-    size = len(canvas)
+def png_rgba(rows):
+    """A PNG of rows of (r, g, b, a) pixels."""
+    size = len(rows)
     raw = bytearray()
-    for row in canvas:
+    for row in rows:
         raw.append(0)  # no filter
-        for index in row:
-            raw += bytes(4) if index is CLEAR else bytes(PALETTE[index]) + b"\xff"
+        for pixel in row:
+            raw += bytes(pixel)
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
@@ -110,12 +121,16 @@ def png(canvas):
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
+def png(canvas):
+    """A PNG of a palette drawing; clear cells stay transparent."""
+    return png_rgba([[(0, 0, 0, 0) if index is CLEAR else PALETTE[index] + (255,)
+                      for index in row] for row in canvas])
+
+
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent
-    canvases = [draw(scale) for scale in (1, 2, 3)]
-    (out / "Kippwerk.ico").write_bytes(ico(canvases))
-    for canvas in canvases:
-        (out / f"kippwerk-{len(canvas)}.png").write_bytes(png(canvas))
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE
+    smooth = [smooth_icon.draw(size) for size in SMOOTH_SIZES]
+    (out / "Kippwerk.ico").write_bytes(ico(draw(1), smooth))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the in-between sizes of Kippwerk's icon that Linux panels ask for
-(22x22 and 24x24 pixels): the drawing of make-icon.py on its 16x16 grid, with
-cell edges rounded to whole pixels so the frames stay one pixel sharp.
-Writes kippwerk-22.png and kippwerk-24.png. Standard library only.
+"""Draws Kippwerk's icon at the sizes of the hicolor theme that Linux panels and
+menus ask for, and as a scalable SVG. Writes kippwerk-<size>.png and kippwerk.svg.
+
+16, 22 and 24 pixels are the drawing of make-icon.py on its 16x16 grid, with
+cell edges rounded to whole pixels so the frames stay one pixel sharp; the
+larger sizes come from smooth_icon.py, with thin frames and a soft arrow.
+Standard library only.
 """
 
 import importlib.util
@@ -13,6 +16,10 @@ HERE = Path(__file__).resolve().parent
 module_file = importlib.util.spec_from_file_location("make_icon", HERE / "make-icon.py")
 icon = importlib.util.module_from_spec(module_file)
 module_file.loader.exec_module(icon)
+smooth_icon = icon.smooth_icon
+
+PIXEL_SIZES = (16, 22, 24)
+SMOOTH_SIZES = (32, 48, 64, 128, 256)
 
 
 def edge(cell, scale):
@@ -53,8 +60,11 @@ def draw(size):
 
 def main():
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE
-    for size in (22, 24):
+    for size in PIXEL_SIZES:
         (out / f"kippwerk-{size}.png").write_bytes(icon.png(draw(size)))
+    for size in SMOOTH_SIZES:
+        (out / f"kippwerk-{size}.png").write_bytes(icon.png_rgba(smooth_icon.draw(size)))
+    (out / "kippwerk.svg").write_text(smooth_icon.svg(), encoding="utf-8")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "CaseTable.h"
 
 #include "FaultCases.h"
+#include "InstallerCases.h"
 
 namespace e2e {
 
@@ -11,6 +12,7 @@ const std::vector<Suite>& CaseTable() {
         {"e2e", RegistryViewCases},
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
+        {"installer", InstallerCases},
     };
     return table;
 }

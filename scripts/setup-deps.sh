@@ -22,6 +22,10 @@ packages=(
   tesseract-ocr
   # benchmarks: the usual alternative to compare with
   xbindkeys wmctrl
+  # packages: Debian package, Windows installer and zip, and their checks
+  debhelper dpkg-dev fakeroot lintian appstream nsis zip python3-pytest file
+  # the installer is a 32-bit program (so that it runs on every Windows): Wine's 32-bit half
+  wine32:i386
 )
 
 missing=()
@@ -33,5 +37,8 @@ done
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -45,4 +45,9 @@ tests/x11/run-e2e.sh
 echo "== Linux program under AddressSanitizer and UndefinedBehaviorSanitizer: end to end and faults"
 KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-e2e.sh --suite all
 
+echo "== packages: build them, then install, check and remove them"
+# The unit tests passed above: the Debian build need not build and run them again.
+DEB_BUILD_OPTIONS=nocheck scripts/package.sh
+scripts/check-packages.sh
+
 echo "== all tests passed"

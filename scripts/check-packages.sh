@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Checks what scripts/package.sh left in dist/: the Debian package (lintian,
+# AppStream, installed with apt-get, the Linux end-to-end suite against
+# /usr/bin/kippwerk, removed again), the portable zip, and under Wine the
+# installer (a silent install for the current user and one for all users, the
+# installed program flipping a window, a silent uninstall that leaves only
+# the settings file). Installs and removes the package on this machine: needs
+# root or sudo.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+status=0
+
+echo "== Debian package and portable zip"
+python3 -m pytest -q -p no:cacheprovider tests/packages || status=1
+
+echo "== Windows installer under Wine"
+source tests/win32/lib.sh
+trap end_all EXIT
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+SETUP=$REPO_ROOT/dist/Kippwerk-$VERSION-setup.exe
+if [ ! -f "$SETUP" ] || [ ! -f "$BUILD/KippwerkDriver.exe" ]; then
+  fail installer "dist/$(basename "$SETUP") or the driver is missing: run scripts/package.sh"
+else
+  INSTALLER_TESTS=$E2E/installer
+  mkdir -p "$INSTALLER_TESTS/work"
+  if start_xvfb && make_prefix "$INSTALLER_TESTS/prefix"; then
+    KIPPWERK_SETUP=$(windows_path "$SETUP") KIPPWERK_VERSION=$VERSION \
+      driver "" "$INSTALLER_TESTS/prefix" "$INSTALLER_TESTS/work" installer-current-user installer-all-users
+  else
+    fail installer "no virtual X screen or Wine prefix"
+  fi
+fi
+[ "$FAILURES" -eq 0 ] || status=1
+
+if [ $status -eq 0 ]; then echo "All package checks passed."; else echo "Package checks failed."; fi
+exit $status

@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 status=0
 
 echo "== Debian package and portable zip"
-python3 -m pytest -q -p no:cacheprovider tests/packages || status=1
+# Debian's pytest, whichever python3 comes first on the PATH.
+PYTEST=(pytest-3)
+command -v pytest-3 >/dev/null || PYTEST=(python3 -m pytest)
+"${PYTEST[@]}" -q -p no:cacheprovider tests/packages || status=1
 
 echo "== Windows installer under Wine"
 source tests/win32/lib.sh

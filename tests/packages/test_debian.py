@@ -9,9 +9,9 @@ first, removing last. Needs root (or sudo) for apt-get.
 
 import glob
 import os
-import shutil
 import signal
 import subprocess
+import sys
 import time
 from pathlib import Path
 
@@ -35,8 +35,11 @@ VERSION = project_version()
 DEB = DIST / f"kippwerk_{VERSION}_amd64.deb"
 
 
-def as_root(command):
-    return command if os.geteuid() == 0 else ["sudo", *command]
+def apt_get(*arguments):
+    """apt-get as root, waiting while another apt-get or dpkg holds the lock."""
+    command = ["apt-get", "-o", "DPkg::Lock::Timeout=600", *arguments]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    return run(command if os.geteuid() == 0 else ["sudo", "-E", *command], env=env)
 
 
 def run(command, **kwargs):
@@ -112,8 +115,7 @@ def test_the_package_fields(unpacked):
 @pytest.fixture(scope="module")
 def installed_files():
     """apt-get installs the package; the files it placed, as dpkg lists them."""
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    result = run(as_root(["apt-get", "install", "-y", "--reinstall", str(DEB)]), env=env)
+    result = apt_get("install", "-y", "--reinstall", str(DEB))
     assert result.returncode == 0, result.stdout[-2000:] + result.stderr[-2000:]
     listing = run(["dpkg", "-L", "kippwerk"]).stdout.splitlines()
     return [path for path in listing if path and not os.path.isdir(path)]
@@ -200,7 +202,7 @@ def test_installed_program_writes_autostart_entries_naming_it(installed_files, d
 
 def test_installed_program_passes_the_linux_end_to_end_suite(installed_files):
     if (REPO / "tests" / "x11" / "conftest.py").exists():
-        suite = ["python3", "-m", "pytest", "-q", str(REPO / "tests" / "x11")]
+        suite = [sys.executable, "-m", "pytest", "-q", str(REPO / "tests" / "x11")]
     else:
         suite = [str(REPO / "tests" / "x11" / "run-e2e.sh")]
     result = subprocess.run(suite, env=dict(os.environ, KIPPWERK_BIN=INSTALLED), cwd=REPO,
@@ -212,12 +214,11 @@ def test_installed_program_passes_the_linux_end_to_end_suite(installed_files):
 
 @pytest.mark.parametrize("how", ["remove", "purge"])
 def test_apt_get_leaves_no_file_of_the_package(installed_files, how):
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
     if how == "purge":
         # Purging after a plain remove, and purging an installed package.
-        result = run(as_root(["apt-get", "install", "-y", str(DEB)]), env=env)
+        result = apt_get("install", "-y", str(DEB))
         assert result.returncode == 0, result.stderr[-2000:]
-    result = run(as_root(["apt-get", how, "-y", "kippwerk"]), env=env)
+    result = apt_get(how, "-y", "kippwerk")
     assert result.returncode == 0, result.stdout[-2000:] + result.stderr[-2000:]
     left = [path for path in installed_files if os.path.lexists(path)]
     assert left == []

@@ -28,7 +28,7 @@ else
   mkdir -p "$INSTALLER_TESTS/work"
   if start_xvfb && make_prefix "$INSTALLER_TESTS/prefix"; then
     KIPPWERK_SETUP=$(windows_path "$SETUP") KIPPWERK_VERSION=$VERSION \
-      driver "" "$INSTALLER_TESTS/prefix" "$INSTALLER_TESTS/work" installer-current-user installer-all-users
+      driver "" "$INSTALLER_TESTS/prefix" "$INSTALLER_TESTS/work" installer
   else
     fail installer "no virtual X screen or Wine prefix"
   fi

@@ -11,7 +11,6 @@ import glob
 import os
 import signal
 import subprocess
-import sys
 import time
 from pathlib import Path
 
@@ -201,11 +200,7 @@ def test_installed_program_writes_autostart_entries_naming_it(installed_files, d
 
 
 def test_installed_program_passes_the_linux_end_to_end_suite(installed_files):
-    if (REPO / "tests" / "x11" / "conftest.py").exists():
-        suite = [sys.executable, "-m", "pytest", "-q", str(REPO / "tests" / "x11")]
-    else:
-        suite = [str(REPO / "tests" / "x11" / "run-e2e.sh")]
-    result = subprocess.run(suite, env=dict(os.environ, KIPPWERK_BIN=INSTALLED), cwd=REPO,
+    result = subprocess.run([str(REPO / "tests" / "x11" / "run-e2e.sh")], env=dict(os.environ, KIPPWERK_BIN=INSTALLED), cwd=REPO,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     print(result.stdout)
     assert result.returncode == 0, "\n".join(

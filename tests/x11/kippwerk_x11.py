@@ -369,10 +369,12 @@ class Desktop:
     def open_menu(self) -> bool:
         # A click that comes while Qt still tidies up after the last menu may be
         # taken as the one that closed it; a person then clicks again, as this does.
+        # A program busy with a big settings file (the sanitizer build on a loaded
+        # machine) may take a while to answer.
         for _ in range(3):
             if not self.click_icon(3):
                 return False
-            if wait_for(self.menu_open, 5):
+            if wait_for(self.menu_open, 10):
                 return True
         return False
 

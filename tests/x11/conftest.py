@@ -43,6 +43,11 @@ NOTES = pytest.StashKey[list]()
 
 
 def pytest_terminal_summary(terminalreporter, config):
+    # pytest's own summary line cuts reasons to the terminal's width: here they are whole.
+    for report in terminalreporter.stats.get("failed", []) + terminalreporter.stats.get("error", []):
+        crash = getattr(report.longrepr, "reprcrash", None)
+        if crash is not None:
+            terminalreporter.write_line(f"reason: {report.nodeid}: {crash.message}")
     for line in config.stash[NOTES]:
         terminalreporter.write_line(f"note: {line}")
     work = config.stash.get(WORKDIR, None)
@@ -94,11 +99,12 @@ def tools(program) -> dict[str, Path]:
 
 @pytest.fixture(scope="session")
 def workdir(program, pytestconfig) -> Path:
-    """build/x11-e2e/<preset or "installed">: screenshots and each case's files."""
+    """build/x11-e2e/<preset, or the program's folder>: screenshots and each case's files."""
     label = kx.preset_of(program) or re.sub(r"[^A-Za-z0-9]+", "-", str(program.parent)).strip("-")
     work = kx.BUILD / "x11-e2e" / label
-    shutil.rmtree(work, ignore_errors=True)
-    (work / "screenshots").mkdir(parents=True)
+    # Each case clears its own folder when it starts; the rest stays, so that a
+    # second run beside this one (other cases, its own display) loses nothing.
+    (work / "screenshots").mkdir(parents=True, exist_ok=True)
     # An unprivileged test user must reach the cases' trees.
     for path in (kx.BUILD, kx.BUILD / "x11-e2e", work):
         path.chmod(path.stat().st_mode | 0o755)

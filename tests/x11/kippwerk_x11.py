@@ -369,10 +369,12 @@ class Desktop:
     def open_menu(self) -> bool:
         # A click that comes while Qt still tidies up after the last menu may be
         # taken as the one that closed it; a person then clicks again, as this does.
+        # A program busy with a big settings file (the sanitizer build on a loaded
+        # machine) may take a while to answer.
         for _ in range(3):
             if not self.click_icon(3):
                 return False
-            if wait_for(self.menu_open, 5):
+            if wait_for(self.menu_open, 10):
                 return True
         return False
 
@@ -423,21 +425,29 @@ class Desktop:
                 return True
         return False
 
-    def tooltip_on_screen(self, shot: Path) -> list[str] | None:
+    def tooltip_on_screen(self, shot: Path, expected: list[str]) -> list[str] | None:
         """The shown tooltip's text as read off a screenshot (tesseract on the
         tooltip's area, enlarged), one line each, blanks squeezed. The letters
-        are those of Kippwerk's tooltips."""
+        are those of Kippwerk's tooltips. Tesseract now and then drops a letter
+        in one enlargement (the "Y" of "Ctrl+Alt+Y") that it reads in another:
+        the same shot is read enlarged the next way until one gives `expected`."""
         tooltip = self.tooltip()
         if tooltip is None or not self.screenshot(shot):
             return None
         crop = shot.with_name(shot.stem + "-tooltip.png")
-        self.run(["convert", shot, "-crop", f"{tooltip.width}x{tooltip.height}+{tooltip.x}+"
-                  f"{tooltip.y}", "+repage", "-scale", "400%", crop])
         letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-        read = self.run(["tesseract", crop, "-", "-l", "eng", "--psm", "6", "-c",
-                         f"tessedit_char_whitelist={letters}+- "])
-        lines = [" ".join(line.split()) for line in read.stdout.splitlines()]
-        return [line for line in lines if line]
+        first = None
+        for enlarge in (["-scale", "400%"], ["-resize", "400%"], ["-scale", "600%"]):
+            self.run(["convert", shot, "-crop", f"{tooltip.width}x{tooltip.height}+{tooltip.x}+"
+                      f"{tooltip.y}", "+repage", *enlarge, crop])
+            read = self.run(["tesseract", crop, "-", "-l", "eng", "--psm", "6", "-c",
+                             f"tessedit_char_whitelist={letters}+- "])
+            lines = [" ".join(line.split()) for line in read.stdout.splitlines()]
+            lines = [line for line in lines if line]
+            if lines == expected:
+                return lines
+            first = lines if first is None else first
+        return first
 
     def set_layout(self, layout: str) -> bool:
         return self.run(["setxkbmap", layout]).returncode == 0
@@ -623,8 +633,8 @@ class Kippwerk:
         check(desktop.hover_icon(), "no tooltip window showed while the pointer rested on the icon")
         read: list[list[str] | None] = [None]
         try:
-            shown = wait_for(lambda: (read.__setitem__(0, desktop.tooltip_on_screen(shot)) or
-                                      read[0] == list(lines)), 10)
+            shown = wait_for(lambda: (read.__setitem__(
+                0, desktop.tooltip_on_screen(shot, list(lines))) or read[0] == list(lines)), 10)
             check(shown, f"the tray shows the tooltip as \"{'|'.join(read[0] or [])}\", "
                   f"not \"{'|'.join(lines)}\"")
         finally:

@@ -83,10 +83,11 @@ def test_kill_during_write(kw, tree, note):
                       env=kw.env(KIPPWERK_READY_FD=str(report.fileno())))
         check(wait_for(lambda: "ready" in ready.read_text(), 40), "no ready report")
 
-    # How long an undisturbed save takes here.
+    # How long an undisturbed save takes here (the sanitizer build on a loaded
+    # machine may take half a minute for the 8 MB).
     start_ready()
     t0 = time.monotonic()
-    kw.exit_by_signal()
+    kw.exit_by_signal(120)
     window = time.monotonic() - t0
     check(damaged_files.race_state(tree.ini.read_bytes()) == "new",
           "an undisturbed save writes the new state")
@@ -107,7 +108,7 @@ def test_kill_during_write(kw, tree, note):
             thread.join(60)
             check(not thread.is_alive(), f"round {i}: the watcher hangs")
             missed += watcher.result == "missed"
-        kw.wait_exit(30)
+        kw.wait_exit(120)
         state = damaged_files.race_state(tree.ini.read_bytes())
         torn += state is None
         seen[state or "torn"] = seen.get(state or "torn", 0) + 1

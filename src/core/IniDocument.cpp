@@ -116,8 +116,14 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
 }
 
 std::string IniDocument::Text() const {
+    std::size_t size = 0;
+    for (const Line& line : Lines_) size += line.Content.size() + line.Ending.size();
     std::string text;
-    for (const Line& line : Lines_) text += line.Content + line.Ending;
+    text.reserve(size);
+    for (const Line& line : Lines_) {
+        text += line.Content;
+        text += line.Ending;
+    }
     return text;
 }
 

@@ -66,6 +66,7 @@ int Run(int argc, char* argv[]) {
     if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting(settingsFile));
     if (startSwitch == StartSwitch::KippSetAndTerminate) {
         sound.WaitUntilPlayed(kOneShotSoundLimit);
+        x.Sync();
         return 0;
     }
 

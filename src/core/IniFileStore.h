@@ -29,7 +29,8 @@ class IniFileStore : public IProfileStore {
   private:
     std::filesystem::path Path_;
     IDurableDisk& Disk_;
-    // The file as the first read found it; empty when missing or not understood.
+    // The file as the first read found it (empty when missing or not understood),
+    // until a write.
     std::optional<IniDocument> Read_;
 };
 

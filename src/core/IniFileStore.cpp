@@ -6,13 +6,36 @@ namespace kippwerk {
 
 namespace fs = std::filesystem;
 
+std::optional<IniFileStore::Stamp> IniFileStore::StampNow() const {
+    std::error_code error;
+    const auto status = fs::status(Path_, error);
+    if (error || !fs::is_regular_file(status)) return std::nullopt;
+    Stamp stamp{fs::file_size(Path_, error), fs::last_write_time(Path_, error)};
+    if (error) return std::nullopt;
+    return stamp;
+}
+
+std::optional<FileText> IniFileStore::ReadNow() const {
+    std::error_code error;
+    const bool exists = fs::exists(Path_, error);
+    auto bytes = ReadWholeFile(Path_);
+    // An existing file that cannot be read, or not understood, must not be
+    // replaced by a new one.
+    if (exists && !bytes) return std::nullopt;
+    return DecodeFileText(bytes ? std::move(*bytes) : std::string());
+}
+
 std::string IniFileStore::ReadString(std::string_view section, std::string_view key) {
-    if (!Read_) {
-        auto bytes = ReadWholeFile(Path_);
-        auto text = bytes ? DecodeFileText(std::move(*bytes)) : std::nullopt;
-        Read_.emplace(text ? std::move(text->Utf8) : std::string());
+    if (!Known_) {
+        // Taken before the read: a change made during it shows as a new stamp.
+        KnownStamp_ = StampNow();
+        auto text = ReadNow();
+        KnownEncoding_ = text ? text->Encoding : FileEncoding::Bytes;
+        Known_.emplace(text ? std::move(text->Utf8) : std::string());
+        // A file that cannot be read now is read again at the save, and refused there.
+        if (!text) KnownStamp_.reset();
     }
-    return Read_->Get(section, key).value_or(std::string());
+    return Known_->Get(section, key).value_or(std::string());
 }
 
 bool IniFileStore::WriteString(std::string_view section, std::string_view key,
@@ -22,22 +45,28 @@ bool IniFileStore::WriteString(std::string_view section, std::string_view key,
 }
 
 bool IniFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
-    // The file is read again: lines changed by hand since the start are kept.
-    std::error_code error;
-    const bool exists = fs::exists(Path_, error);
-    auto bytes = ReadWholeFile(Path_);
-    // An existing file that cannot be read, or not understood, must not be
-    // replaced by a new one.
-    if (exists && !bytes) return false;
-    auto text = DecodeFileText(bytes ? std::move(*bytes) : std::string());
-    if (!text) return false;
-    IniDocument document(std::move(text->Utf8));
-    for (const ProfileWrite& write : writes) document.Set(write.Section, write.Key, write.Value);
-    if (!ReplaceFileAtomically(
-            Path_, EncodeFileText({std::move(document).TakeText(), text->Encoding}), Disk_))
+    // A file changed by hand since it was read is read again, so that its other
+    // lines are kept; an unchanged one (a save at each menu change) is not.
+    if (!Known_ || !KnownStamp_ || StampNow() != KnownStamp_) {
+        KnownStamp_ = StampNow();
+        auto text = ReadNow();
+        if (!text) {
+            Known_.reset();
+            return false;
+        }
+        KnownEncoding_ = text->Encoding;
+        Known_.emplace(std::move(text->Utf8));
+    }
+    for (const ProfileWrite& write : writes) Known_->Set(write.Section, write.Key, write.Value);
+    const bool utf16 = KnownEncoding_ != FileEncoding::Bytes;
+    const std::string encoded = utf16 ? EncodeFileText({Known_->Text(), KnownEncoding_}) : "";
+    if (!ReplaceFileAtomically(Path_, utf16 ? std::string_view(encoded) : Known_->Text(), Disk_)) {
+        // What the file holds now is not known: the next read or save reads it.
+        Known_.reset();
+        KnownStamp_.reset();
         return false;
-    // Read again should a read follow: this store keeps no second copy of a large file.
-    Read_.reset();
+    }
+    KnownStamp_ = StampNow();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The settings file on platforms without profile functions: read and parsed
-// once, at the first read; a write of several keys edits the file as it is
-// then and replaces it whole, in one step.
+// The settings file on platforms without profile functions: read once, at the
+// first read; a write of several keys edits the file as it is then (read again
+// only when someone else changed it) and replaces it whole, in one step.
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "AtomicFile.h"
+#include "FileText.h"
 #include "IniDocument.h"
 #include "IniFile.h"
 
@@ -27,11 +28,25 @@ class IniFileStore : public IProfileStore {
     std::string FileName() const override { return Path_.string(); }
 
   private:
+    // A regular file's size and time of its last change: what tells a file
+    // changed by someone else since this store read or wrote it.
+    struct Stamp {
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Written;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::optional<Stamp> StampNow() const;
+    // The file as it is now, read and decoded; nothing when it exists but cannot
+    // be read or understood.
+    std::optional<FileText> ReadNow() const;
+
     std::filesystem::path Path_;
     IDurableDisk& Disk_;
-    // The file as the first read found it (empty when missing or not understood),
-    // until a write.
-    std::optional<IniDocument> Read_;
+    // The file as this store last read or wrote it (empty when missing or not
+    // understood), with its stamp then; a save of an unchanged file starts from it.
+    std::optional<IniDocument> Known_;
+    FileEncoding KnownEncoding_ = FileEncoding::Bytes;
+    std::optional<Stamp> KnownStamp_;
 };
 
 }  // namespace kippwerk

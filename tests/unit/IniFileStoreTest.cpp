@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -230,6 +231,23 @@ TEST_F(IniFileStoreTest, FileIsReadOnceAndLinesChangedByHandSurviveASave) {
     ASSERT_TRUE(SaveSettings(ini, {true, true, 0}));
     EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\nAutostart=0\n[Mine]\nA=2\n");
     EXPECT_EQ(ini.ReadString("Mine", "A"), "2");
+}
+
+TEST_F(IniFileStoreTest, ChangeByHandOfTheSameSizeBetweenSavesIsKept) {
+    Write("[General]\nSound=1\n[Mine]\nA=1\n");
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    EXPECT_EQ(LoadSettings(ini), TSettings{});
+    ASSERT_TRUE(SaveSettings(ini, {false, true, 0}));
+    const std::string saved = Read();
+    std::string byHand = saved;
+    byHand.replace(byHand.find("A=1"), 3, "A=2");
+    Write(byHand);
+    // Within the clock's step of the save: only the time tells the change.
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+    ASSERT_TRUE(SaveSettings(ini, {false, false, 0}));
+    EXPECT_EQ(Read(), "[General]\nSound=0\nAktiv=0\nAutostart=0\n[Mine]\nA=2\n");
+    ASSERT_TRUE(SaveSettings(ini, {true, false, 1}));  // unchanged since: from what was written
+    EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=0\nAutostart=1\n[Mine]\nA=2\n");
 }
 
 TEST_F(IniFileStoreTest, AllKeysOrNoneWhenTheFileMayNotBeWritten) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -60,7 +61,10 @@ int Run(int argc, char* argv[]) {
     // The switch's flip comes before any window and before the lock, and needs
     // nothing of the toolkit: a one-shot start ends without starting it.
     XConnection x;
-    if (!x.Valid()) return 1;
+    if (!x.Valid()) {
+        std::fputs("kippwerk: keine Verbindung zum X-Server (DISPLAY)\n", stderr);
+        return 1;
+    }
     SoundPlayer sound(x);
     XWindowSystem windows(x, sound);
     if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting(settingsFile));

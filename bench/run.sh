@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark, one command: Kippwerk against xbindkeys+wmctrl on a virtual
-# desktop, and the Windows program's size and latency under Wine. Prints one
-# table and writes it to bench/results/<date>-<cpu>.md. Figures only: nothing
+# desktop, the Windows program's size and latency under Wine, and a 12 MB
+# settings file. Prints one table and writes it to
+# bench/results/<date>-<cpu>.md. Figures only: nothing
 # here passes or fails on time.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -25,6 +26,8 @@ echo "Linux: start-up, latency, one-shot and 60 s idle ..." >&2
 bench/linux.sh >"$WORK/results.txt"
 echo "Windows: sizes, imports and latency under Wine ..." >&2
 bench/windows.sh >>"$WORK/results.txt"
+echo "Linux: a 12 MB settings file, and the one-shot's floor ..." >&2
+bench/settings.sh >>"$WORK/results.txt"
 kill "$SAMPLER" 2>/dev/null
 cut -d' ' -f1-3 /proc/loadavg >>"$WORK/load.txt"
 

@@ -15,6 +15,7 @@ def fields(words):
 
 def read(path):
     results, idle, memory, size, imports, errors, rss_parts = {}, {}, {}, {}, {}, [], []
+    settings_file = {}
     with open(path, encoding="utf-8") as lines:
         for line in lines:
             words = line.split()
@@ -35,7 +36,9 @@ def read(path):
                 size[words[1]] = fields(words[2:])
             elif kind == "imports":
                 imports[words[1]] = fields(words[2:])
-    return results, idle, memory, size, imports, errors, rss_parts
+            elif kind == "settings-file":
+                settings_file.update(fields(words[1:]))
+    return results, idle, memory, size, imports, errors, rss_parts, settings_file
 
 
 def ms(value):
@@ -90,7 +93,7 @@ def main():
     for option in ("started", "cpu", "cores", "kernel", "qt", "wine", "xbindkeys", "wmctrl"):
         parser.add_argument("--" + option, default="?")
     args = parser.parse_args()
-    results, idle, memory, size, imports, errors, rss_parts = read(args.results)
+    results, idle, memory, size, imports, errors, rss_parts, settings_file = read(args.results)
     with open(args.loads, encoding="utf-8") as lines:
         loads = [line.split() for line in lines if line.strip()]
     samples = [float(row[0]) for row in loads]
@@ -140,12 +143,27 @@ def main():
     out.append(f"| Start-up, process start → hotkey grabbed and tray icon docked ({start.get('n', 0) if start else 0} runs) | {spread(start)} | | | |")
     out.append(
         f"| One-shot flip, start → exit (`/KippSetAndTerminate` vs. `wmctrl -r :ACTIVE: -b toggle,above`) "
-        f"| {spread(kw1)} | {spread(wm1)} | {ratio(kw1, wm1)} | |"
+        f"| {spread(kw1)} | {spread(wm1)} | {ratio(kw1, wm1)} | ≤ 2 |"
+    )
+    ks, ws = results.get(("spawn", "kippwerk")), results.get(("spawn", "wmctrl"))
+    out.append(
+        f"| One-shot's floor: the same start with no X server to reach, so loading the program and its "
+        f"libraries alone ({ks.get('n', 0) if ks else 0} runs each) | {spread(ks)} | {spread(ws)} "
+        f"| {ratio(ks, ws)} | |"
     )
     kf1 = results.get(("oneshot-flip", "kippwerk"))
     wf1 = results.get(("oneshot-flip", "wmctrl"))
     out.append(f"| One-shot flip, start → PropertyNotify (the window flipped) | {spread(kf1)} | {spread(wf1)} | {ratio(kf1, wf1)} | |")
     out.append(f"| One-shot runs: toggled once / missed or doubled | {count(kw1)} | {count(wm1)} | | 0 errors |")
+    mb_file = f"{int(settings_file['bytes']) / 1e6:.1f}" if "bytes" in settings_file else "?"
+    large = f"Settings file of {mb_file} MB in {settings_file.get('sections', '?')} sections"
+    sl = results.get(("startup-large", "kippwerk"))
+    kl, wl = results.get(("oneshot-large", "kippwerk")), results.get(("oneshot-large", "wmctrl"))
+    sr, ss = results.get(("settings-read", "kippwerk")), results.get(("settings-save", "kippwerk"))
+    out.append(f"| {large}: start-up, process start → hotkey grabbed and tray icon docked ({sl.get('n', 0) if sl else 0} runs) | {spread(sl)} | | | < 500 |")
+    out.append(f"| {large}: one-shot flip, start → exit | {spread(kl)} | {spread(wl)} | {ratio(kl, wl)} | |")
+    out.append(f"| {large}: the first read of a start (file read, four keys found), in one process | {spread(sr)} | | | |")
+    out.append(f"| {large}: a save (file read again, three keys set, written whole, fsync, rename, fsync of the folder), in one process | {spread(ss)} | | | < 200 |")
     seconds = ik.get("seconds") or ix.get("seconds") or "60"
     out.append(
         f"| Idle {seconds} s: voluntary context switches, all threads (involuntary) "
@@ -175,6 +193,19 @@ def main():
         f"| {spread(wine)} | | | |"
     )
     out.append("")
+    try:
+        floor, total = float(ks["median"]), float(kw1["median"])
+        out.append(
+            f"Where the one-shot's time goes: of its median {ms(total)} ms, {ms(floor)} ms pass before "
+            f"the program does anything, in loading it with its libraries (Qt's among them, although the "
+            f"one-shot starts no toolkit; wmctrl loads in {ms(ws['median'])} ms); the remaining "
+            f"{ms(total - floor)} ms are the X connection with its atoms, the settings file, the flip, "
+            f"the sound (libcanberra's try, then the X bell where it has no device) and the round trip "
+            f"before the end."
+        )
+        out.append("")
+    except (KeyError, TypeError, ValueError):
+        pass
     if rss_parts:
         parts = ", ".join(f"{name} {mb(values.get('rss_kb'))}" for name, values in rss_parts)
         out.append(f"Kippwerk's idle RSS in MB by kind and by largest mapping: {parts}.")

@@ -53,10 +53,11 @@ std::optional<std::uint32_t> NextCodePoint(std::string_view text, std::size_t& p
 
 }  // namespace
 
-std::optional<FileText> DecodeFileText(std::string_view bytes) {
-    const bool little = bytes.starts_with("\xFF\xFE");
-    const bool big = bytes.starts_with("\xFE\xFF");
-    if (!little && !big) return FileText{std::string(bytes), FileEncoding::Bytes};
+std::optional<FileText> DecodeFileText(std::string allBytes) {
+    const bool little = allBytes.starts_with("\xFF\xFE");
+    const bool big = allBytes.starts_with("\xFE\xFF");
+    if (!little && !big) return FileText{std::move(allBytes), FileEncoding::Bytes};
+    std::string_view bytes = allBytes;
     bytes.remove_prefix(2);
     if (bytes.size() % 2 != 0) return std::nullopt;
 
@@ -82,8 +83,8 @@ std::optional<FileText> DecodeFileText(std::string_view bytes) {
     return text;
 }
 
-std::string EncodeFileText(const FileText& text) {
-    if (text.Encoding == FileEncoding::Bytes) return text.Utf8;
+std::string EncodeFileText(FileText text) {
+    if (text.Encoding == FileEncoding::Bytes) return std::move(text.Utf8);
     const bool big = text.Encoding == FileEncoding::Utf16BigEndian;
     std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
     // What DecodeFileText made plus ASCII edits is well formed; anything else

@@ -17,9 +17,10 @@ struct FileText {
 };
 
 // Nothing when a UTF-16 file is malformed (odd length, broken surrogate pairs).
-std::optional<FileText> DecodeFileText(std::string_view bytes);
+// Bytes that are not UTF-16 are taken over as they are, without a copy.
+std::optional<FileText> DecodeFileText(std::string bytes);
 
 // The file's bytes, with the UTF-16 mark where it had one.
-std::string EncodeFileText(const FileText& text);
+std::string EncodeFileText(FileText text);
 
 }  // namespace kippwerk

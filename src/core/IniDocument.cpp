@@ -32,42 +32,54 @@ std::optional<KeyValue> ParseKeyLine(std::string_view content) {
 
 }  // namespace
 
-IniDocument::IniDocument(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t newline = text.find('\n', start);
-        if (newline == std::string_view::npos) {
-            Lines_.push_back({std::string(text.substr(start)), ""});
-            break;
-        }
-        std::string_view content = text.substr(start, newline - start);
-        std::string ending = "\n";
-        if (!content.empty() && content.back() == '\r') {
-            content.remove_suffix(1);
-            ending = "\r\n";
-        }
-        Lines_.push_back({std::string(content), ending});
-        start = newline + 1;
-    }
+std::optional<IniDocument::Line> IniDocument::LineAt(std::size_t begin) const {
+    if (begin >= Text_.size()) return std::nullopt;
+    const std::size_t newline = Text_.find('\n', begin);
+    if (newline == std::string::npos) return Line{begin, Text_.size(), Text_.size()};
+    // A carriage return counts as part of the ending only right before the line feed.
+    const bool crlf = newline > begin && Text_[newline - 1] == '\r';
+    return Line{begin, crlf ? newline - 1 : newline, newline + 1};
 }
 
-std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < Lines_.size(); ++i) {
-        std::string_view content = Lines_[i].Content;
-        if (i == 0 && content.starts_with(kByteOrderMark)) content.remove_prefix(3);
-        const auto name = SectionName(content);
-        if (!name || !SameNameIgnoringCase(*name, section)) continue;
-        std::size_t end = i + 1;
-        while (end < Lines_.size() && !SectionName(Lines_[end].Content)) ++end;
-        return Span{i, end};
+std::string_view IniDocument::Content(const Line& line) const {
+    return std::string_view(Text_).substr(line.Begin, line.ContentEnd - line.Begin);
+}
+
+std::optional<IniDocument::Line> IniDocument::NextHeader(std::size_t from) const {
+    // Only a "[" that opens a line after blanks can start a header: in a large
+    // file that leaps over most lines at once.
+    for (std::size_t bracket = Text_.find('[', from); bracket != std::string::npos;
+         bracket = Text_.find('[', bracket + 1)) {
+        std::size_t begin = bracket;
+        while (begin > from && IsBlank(Text_[begin - 1])) --begin;
+        if (begin == 0 || Text_[begin - 1] == '\n') return LineAt(begin);
+        if (from == 0 && begin == kByteOrderMark.size() && Text_.starts_with(kByteOrderMark))
+            return LineAt(0);
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> IniDocument::FindKey(const Span& span, std::string_view key) const {
-    for (std::size_t i = span.Header + 1; i < span.End; ++i) {
-        const auto line = ParseKeyLine(Lines_[i].Content);
-        if (line && SameNameIgnoringCase(line->Key, key)) return i;
+std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view section) const {
+    if (Found_ && SameNameIgnoringCase(Found_->Name, section)) return Found_->Where;
+    for (auto header = NextHeader(0); header; header = NextHeader(header->End)) {
+        std::string_view content = Content(*header);
+        if (header->Begin == 0 && content.starts_with(kByteOrderMark)) content.remove_prefix(3);
+        const auto name = SectionName(content);
+        if (!name || !SameNameIgnoringCase(*name, section)) continue;
+        const auto next = NextHeader(header->End);
+        const Span span{*header, next ? next->Begin : Text_.size()};
+        Found_ = FoundSection{std::string(section), span};
+        return span;
+    }
+    return std::nullopt;
+}
+
+std::optional<IniDocument::Line> IniDocument::FindKey(const Span& span,
+                                                      std::string_view key) const {
+    for (auto line = LineAt(span.Header.End); line && line->Begin < span.End;
+         line = LineAt(line->End)) {
+        const auto keyValue = ParseKeyLine(Content(*line));
+        if (keyValue && SameNameIgnoringCase(keyValue->Key, key)) return line;
     }
     return std::nullopt;
 }
@@ -75,50 +87,52 @@ std::optional<std::size_t> IniDocument::FindKey(const Span& span, std::string_vi
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
     const auto span = FindSection(section);
     if (!span) return std::nullopt;
-    const auto index = FindKey(*span, key);
-    if (!index) return std::nullopt;
-    return std::string(ParseKeyLine(Lines_[*index].Content)->Value);
-}
-
-void IniDocument::GiveEnding(Line& line, const std::string& ending) {
-    if (!line.Ending.empty()) return;
-    // A last line that ends in a carriage return would otherwise lose it to a
-    // CRLF ending and read differently ("[General\r" would become a header).
-    line.Ending = line.Content.ends_with('\r') ? "\r\n" : ending;
+    const auto line = FindKey(*span, key);
+    if (!line) return std::nullopt;
+    return std::string(ParseKeyLine(Content(*line))->Value);
 }
 
 std::string IniDocument::NewLineEnding() const {
-    for (const Line& line : Lines_)
-        if (!line.Ending.empty()) return line.Ending;
-    return "\n";
+    const auto first = LineAt(0);
+    if (!first || first->End == first->ContentEnd) return "\n";  // no line ending yet
+    return first->End - first->ContentEnd == 2 ? "\r\n" : "\n";
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string content = std::string(key) + "=" + std::string(value);
+    const std::string content = std::string(key) + "=" + std::string(value);
     const std::string ending = NewLineEnding();
+    // A last line without an ending gets one before anything follows it. One that
+    // ends in a carriage return keeps it: a lone LF would make the two one CRLF,
+    // and the line would read differently ("[General\r" would become a header).
+    const auto endingAfter = [&](const Line& line) {
+        if (line.End != Text_.size() || Text_.empty() || Text_.back() == '\n') return std::string();
+        return Text_.back() == '\r' ? std::string("\r\n") : ending;
+    };
+
     const auto span = FindSection(section);
     if (span) {
-        if (const auto index = FindKey(*span, key)) {
-            Lines_[*index].Content = std::move(content);
+        if (const auto line = FindKey(*span, key)) {
+            Text_.replace(line->Begin, line->ContentEnd - line->Begin, content);
+            // Everything after the header moved by the change in length.
+            Found_->Where.End = span->End + content.size() - (line->ContentEnd - line->Begin);
             return;
         }
         // After the section's last non-blank line, so that blank lines before the
         // next section stay where they are.
-        std::size_t after = span->End;
-        while (after > span->Header + 1 && TrimBlanks(Lines_[after - 1].Content).empty()) --after;
-        GiveEnding(Lines_[after - 1], ending);
-        Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(after), {content, ending});
+        Line last = span->Header;
+        for (auto line = LineAt(span->Header.End); line && line->Begin < span->End;
+             line = LineAt(line->End))
+            if (!TrimBlanks(Content(*line)).empty()) last = *line;
+        const std::string inserted = endingAfter(last) + content + ending;
+        Text_.insert(last.End, inserted);
+        // The header itself may have just got its ending.
+        Found_->Where = Span{*LineAt(span->Header.Begin), span->End + inserted.size()};
         return;
     }
-    if (!Lines_.empty()) GiveEnding(Lines_.back(), ending);
-    Lines_.push_back({"[" + std::string(section) + "]", ending});
-    Lines_.push_back({std::move(content), ending});
-}
-
-std::string IniDocument::Text() const {
-    std::string text;
-    for (const Line& line : Lines_) text += line.Content + line.Ending;
-    return text;
+    Found_.reset();
+    std::string added;
+    if (!Text_.empty()) added = endingAfter(Line{Text_.size(), Text_.size(), Text_.size()});
+    Text_ += added + "[" + std::string(section) + "]" + ending + content + ending;
 }
 
 }  // namespace kippwerk

@@ -1,11 +1,11 @@
 #pragma once
 // An INI text that can be edited without disturbing it: every line that is not
-// written keeps its bytes, line ending included.
+// written keeps its bytes, line ending included. The text is kept whole and
+// searched line by line, so that a file of many megabytes costs one copy.
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kippwerk {
 
@@ -13,7 +13,9 @@ class IniDocument {
   public:
     // Accepts LF and CRLF, blanks around "=" and names, ";" and "#" comments,
     // a UTF-8 byte-order mark; names match without regard to ASCII letter case.
-    explicit IniDocument(std::string_view text);
+    explicit IniDocument(std::string text) : Text_(std::move(text)) {}
+    explicit IniDocument(std::string_view text) : Text_(text) {}
+    explicit IniDocument(const char* text) : Text_(text) {}
 
     // The first section of that name, its first key of that name; the value
     // without surrounding blanks.
@@ -23,23 +25,41 @@ class IniDocument {
     // or adds the section at the end of the text.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
-    std::string Text() const;
+    const std::string& Text() const { return Text_; }
+    // The text handed over, without a copy; the document is empty afterwards.
+    std::string TakeText() && {
+        Found_.reset();
+        return std::move(Text_);
+    }
 
   private:
+    // One line: where it starts, where its content ends (before "\r\n" or "\n")
+    // and where the next line starts.
     struct Line {
-        std::string Content;  // without its ending
-        std::string Ending;   // "\r\n", "\n" or "" for a last line without one
+        std::size_t Begin;
+        std::size_t ContentEnd;
+        std::size_t End;
     };
     struct Span {
-        std::size_t Header;  // index of the section's header line
-        std::size_t End;     // one past its last line
+        Line Header;
+        std::size_t End;  // where the line after the section's last line starts
     };
+    std::optional<Line> LineAt(std::size_t begin) const;
+    std::string_view Content(const Line& line) const;
+    // The first header line that starts at or after `from`, itself a line start.
+    std::optional<Line> NextHeader(std::size_t from) const;
     std::optional<Span> FindSection(std::string_view section) const;
-    std::optional<std::size_t> FindKey(const Span& span, std::string_view key) const;
+    std::optional<Line> FindKey(const Span& span, std::string_view key) const;
     std::string NewLineEnding() const;
-    static void GiveEnding(Line& line, const std::string& ending);
 
-    std::vector<Line> Lines_;
+    std::string Text_;
+    // The section found last, kept for the next lookup: a start looks up several
+    // keys of one section, and a large file is then searched once.
+    struct FoundSection {
+        std::string Name;
+        Span Where;
+    };
+    mutable std::optional<FoundSection> Found_;
 };
 
 }  // namespace kippwerk

@@ -24,6 +24,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         throw EIniFileException("Unable to write to " + Store_->FileName());
 }
 
+void TIniFile::WriteStrings(std::span<const ProfileWrite> writes) {
+    if (!Store_->WriteStrings(writes))
+        throw EIniFileException("Unable to write to " + Store_->FileName());
+}
+
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
     WriteString(section, key, FormatIniInteger(value));
 }

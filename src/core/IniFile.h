@@ -4,11 +4,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace kippwerk {
+
+// One key's new value in a write of several.
+struct ProfileWrite {
+    std::string_view Section;
+    std::string_view Key;
+    std::string_view Value;
+};
 
 class IProfileStore {
   public:
@@ -18,9 +26,39 @@ class IProfileStore {
     // False when the value could not be written.
     virtual bool WriteString(std::string_view section, std::string_view key,
                              std::string_view value) = 0;
+    // Several values: a store that can writes all of them or none; this one
+    // writes them in order, and the first refused write stops the rest. False
+    // when a value could not be written.
+    virtual bool WriteStrings(std::span<const ProfileWrite> writes) {
+        for (const ProfileWrite& write : writes)
+            if (!WriteString(write.Section, write.Key, write.Value)) return false;
+        return true;
+    }
     // Makes earlier writes reach the disk; its outcome does not matter.
     virtual void Flush() = 0;
     virtual std::string FileName() const = 0;
+};
+
+// A store kept alive by another owner, so that one file read once at the start
+// serves more than one reader.
+class BorrowedProfileStore : public IProfileStore {
+  public:
+    explicit BorrowedProfileStore(IProfileStore& store) : Store_(store) {}
+    std::string ReadString(std::string_view section, std::string_view key) override {
+        return Store_.ReadString(section, key);
+    }
+    bool WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override {
+        return Store_.WriteString(section, key, value);
+    }
+    bool WriteStrings(std::span<const ProfileWrite> writes) override {
+        return Store_.WriteStrings(writes);
+    }
+    void Flush() override { Store_.Flush(); }
+    std::string FileName() const override { return Store_.FileName(); }
+
+  private:
+    IProfileStore& Store_;
 };
 
 class EIniFileException : public std::runtime_error {
@@ -33,7 +71,7 @@ class TIniFile {
     static constexpr std::size_t kMaxValueLength = 2047;
 
     explicit TIniFile(std::unique_ptr<IProfileStore> store) : Store_(std::move(store)) {}
-    ~TIniFile() { Store_->Flush(); }
+    ~TIniFile() { UpdateFile(); }
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
@@ -48,6 +86,11 @@ class TIniFile {
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
+    // Several values at once, all or none where the store can; throws as above.
+    void WriteStrings(std::span<const ProfileWrite> writes);
+
+    // Makes the writes so far reach the disk; its outcome does not matter.
+    void UpdateFile() { Store_->Flush(); }
 
   private:
     std::unique_ptr<IProfileStore> Store_;

@@ -1,126 +1,73 @@
 #include "IniFileStore.h"
 
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include "FileText.h"
-#include "IniDocument.h"
 
 namespace kippwerk {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string TemporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string() + ".tmp-";
-}
-
-fs::path TemporaryBeside(const fs::path& target) {
-    std::random_device random;
-    std::ostringstream name;
-    name << TemporaryPrefix(target) << std::hex << random() << random();
-    return target.parent_path() / name.str();
-}
-
-// A process killed while it wrote leaves its temporary file behind; the next
-// write of the same file clears them away.
-void RemoveLeftTemporaries(const fs::path& target) {
+std::optional<IniFileStore::Stamp> IniFileStore::StampNow() const {
     std::error_code error;
-    const std::string prefix = TemporaryPrefix(target);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        if (entry.path().filename().string().starts_with(prefix) && entry.is_regular_file(error) &&
-            !entry.is_symlink(error))
-            fs::remove(entry.path(), error);
-    }
+    const auto status = fs::status(Path_, error);
+    if (error || !fs::is_regular_file(status)) return std::nullopt;
+    Stamp stamp{fs::file_size(Path_, error), fs::last_write_time(Path_, error)};
+    if (error) return std::nullopt;
+    return stamp;
 }
 
-// Opening for appending asks the system whether this user may write the file,
-// without changing it.
-bool MayWrite(const fs::path& file) {
-    std::ofstream probe(file, std::ios::binary | std::ios::app);
-    return probe.is_open();
-}
-
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
+std::optional<FileText> IniFileStore::ReadNow() const {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(contents).str();
-}
-
-bool ReplaceFileAtomically(const fs::path& path, std::string_view contents) {
-    std::error_code error;
-    // Through links to the file they name, so that the links stay; a dangling
-    // link gets its file.
-    fs::path target = path;
-    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
-        const fs::path next = fs::read_symlink(target, error);
-        if (error || hops == 40) return false;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-
-    const fs::file_status status = fs::status(target, error);
-    const bool exists = fs::exists(status);
-    if (!exists && status.type() != fs::file_type::not_found) return false;  // cannot even look
-    error.clear();
-    if (exists && (!fs::is_regular_file(status) || !MayWrite(target))) return false;
-    if (!exists && target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), error);
-        if (error) return false;
-    }
-
-    RemoveLeftTemporaries(target);
-    const fs::path temporary = TemporaryBeside(target);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    if (exists) fs::permissions(temporary, status.permissions(), fs::perm_options::replace, error);
-    if (!error) fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    const bool exists = fs::exists(Path_, error);
+    auto bytes = ReadWholeFile(Path_);
+    // An existing file that cannot be read, or not understood, must not be
+    // replaced by a new one.
+    if (exists && !bytes) return std::nullopt;
+    return DecodeFileText(bytes ? std::move(*bytes) : std::string());
 }
 
 std::string IniFileStore::ReadString(std::string_view section, std::string_view key) {
-    const auto bytes = ReadWholeFile(Path_);
-    const auto text = bytes ? DecodeFileText(*bytes) : std::nullopt;
-    if (!text) return {};
-    return IniDocument(text->Utf8).Get(section, key).value_or(std::string());
+    if (!Known_) {
+        // Taken before the read: a change made during it shows as a new stamp.
+        KnownStamp_ = StampNow();
+        auto text = ReadNow();
+        KnownEncoding_ = text ? text->Encoding : FileEncoding::Bytes;
+        Known_.emplace(text ? std::move(text->Utf8) : std::string());
+        // A file that cannot be read now is read again at the save, and refused there.
+        if (!text) KnownStamp_.reset();
+    }
+    return Known_->Get(section, key).value_or(std::string());
 }
 
 bool IniFileStore::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
-    std::error_code error;
-    const bool exists = fs::exists(Path_, error);
-    const auto bytes = ReadWholeFile(Path_);
-    // An existing file that cannot be read, or not understood, must not be
-    // replaced by a new one.
-    if (exists && !bytes) return false;
-    auto text = DecodeFileText(bytes.value_or(std::string()));
-    if (!text) return false;
-    IniDocument document(text->Utf8);
-    document.Set(section, key, value);
-    text->Utf8 = document.Text();
-    return ReplaceFileAtomically(Path_, EncodeFileText(*text));
+    const ProfileWrite write{section, key, value};
+    return WriteStrings({&write, 1});
+}
+
+bool IniFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
+    // A file changed by hand since it was read is read again, so that its other
+    // lines are kept; an unchanged one (a save at each menu change) is not.
+    if (!Known_ || !KnownStamp_ || StampNow() != KnownStamp_) {
+        KnownStamp_ = StampNow();
+        auto text = ReadNow();
+        if (!text) {
+            Known_.reset();
+            return false;
+        }
+        KnownEncoding_ = text->Encoding;
+        Known_.emplace(std::move(text->Utf8));
+    }
+    for (const ProfileWrite& write : writes) Known_->Set(write.Section, write.Key, write.Value);
+    const bool utf16 = KnownEncoding_ != FileEncoding::Bytes;
+    const std::string encoded = utf16 ? EncodeFileText({Known_->Text(), KnownEncoding_}) : "";
+    if (!ReplaceFileAtomically(Path_, utf16 ? std::string_view(encoded) : Known_->Text(), Disk_)) {
+        // What the file holds now is not known: the next read or save reads it.
+        Known_.reset();
+        KnownStamp_.reset();
+        return false;
+    }
+    KnownStamp_ = StampNow();
+    return true;
 }
 
 }  // namespace kippwerk

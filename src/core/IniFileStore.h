@@ -1,37 +1,52 @@
 #pragma once
-// The settings file on platforms without profile functions: each read parses
-// the file afresh, each write edits it and replaces it atomically.
+// The settings file on platforms without profile functions: read once, at the
+// first read; a write of several keys edits the file as it is then (read again
+// only when someone else changed it) and replaces it whole, in one step.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "AtomicFile.h"
+#include "FileText.h"
+#include "IniDocument.h"
 #include "IniFile.h"
 
 namespace kippwerk {
 
 class IniFileStore : public IProfileStore {
   public:
-    explicit IniFileStore(std::filesystem::path path) : Path_(std::move(path)) {}
+    IniFileStore(std::filesystem::path path, IDurableDisk& disk)
+        : Path_(std::move(path)), Disk_(disk) {}
 
     std::string ReadString(std::string_view section, std::string_view key) override;
     bool WriteString(std::string_view section, std::string_view key,
                      std::string_view value) override;
+    bool WriteStrings(std::span<const ProfileWrite> writes) override;
     void Flush() override {}
     std::string FileName() const override { return Path_.string(); }
 
   private:
+    // A regular file's size and time of its last change: what tells a file
+    // changed by someone else since this store read or wrote it.
+    struct Stamp {
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Written;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::optional<Stamp> StampNow() const;
+    // The file as it is now, read and decoded; nothing when it exists but cannot
+    // be read or understood.
+    std::optional<FileText> ReadNow() const;
+
     std::filesystem::path Path_;
+    IDurableDisk& Disk_;
+    // The file as this store last read or wrote it (empty when missing or not
+    // understood), with its stamp then; a save of an unchanged file starts from it.
+    std::optional<IniDocument> Known_;
+    FileEncoding KnownEncoding_ = FileEncoding::Bytes;
+    std::optional<Stamp> KnownStamp_;
 };
-
-// Replaces the file's contents with a new file renamed over it, so that a reader
-// or a crash never sees half a file. Keeps the old file's permissions, refuses a
-// file that may not be written (a rename must not get around that), creates a
-// missing file with its directory. False on any failure, the old file untouched.
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
-
-// The whole file, or nothing when it is missing or unreadable.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace kippwerk

@@ -97,7 +97,11 @@ void TKippF::AutostartClick(MenuItemId Sender) {
 }
 
 void TKippF::FormClose() {
-    if (IniFile) SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
+    WriteSettings();
+}
+
+bool TKippF::WriteSettings() {
+    return IniFile && SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
 }
 
 std::intptr_t TKippF::FormQueryEndSession() {
@@ -114,14 +118,17 @@ void TKippF::MenuClick(MenuItemId item) {
     switch (item) {
         case MenuItemId::Aktiv1:
             Aktiv1Click();
+            WriteSettings();
             break;
         case MenuItemId::Sound1:
             Sound1Click();
+            WriteSettings();
             break;
         case MenuItemId::Autostart0:
         case MenuItemId::Autostart1:
         case MenuItemId::Autostart2:
             AutostartClick(item);
+            WriteSettings();
             break;
         case MenuItemId::Kippwerkbeenden1:
             Kippwerkbeenden1Click();

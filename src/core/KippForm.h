@@ -61,12 +61,17 @@ class TKippF {
     void AutostartClick(MenuItemId Sender);
     // Writes the settings; a refused write is dropped.
     void FormClose();
+    // Every save of the settings goes here: the menu's changes at once, and the
+    // close. False when the file was not written.
+    bool WriteSettings();
     // The session is ending: closes as the exit item does; the reply is always 1.
     std::intptr_t FormQueryEndSession();
 
     // The form's close operation: FormClose, then the end of the application.
     void Close();
-    // A click on any menu item, routed to its handler.
+    // A click on any menu item, routed to its handler; a changed setting is
+    // saved at once, so that no ending (a kill, a crash, an X server that goes
+    // away) loses it, and the next start applies the autostart that was chosen.
     void MenuClick(MenuItemId item);
 
     THotKey HotKey1;

@@ -1,5 +1,10 @@
 #include "Settings.h"
 
+#include <array>
+#include <string>
+
+#include "IniInteger.h"
+
 namespace kippwerk {
 
 TSettings LoadSettings(TIniFile& iniFile) {
@@ -13,9 +18,13 @@ TSettings LoadSettings(TIniFile& iniFile) {
 
 bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept {
     try {
-        iniFile.WriteBool(kGeneralSection, kSoundKey, settings.SoundEnabled);
-        iniFile.WriteBool(kGeneralSection, kAktivKey, settings.ActiveEnabled);
-        iniFile.WriteInteger(kGeneralSection, kAutostartKey, settings.AutostartMode);
+        const std::string mode = FormatIniInteger(settings.AutostartMode);
+        const std::array<ProfileWrite, 3> writes = {{
+            {kGeneralSection, kSoundKey, settings.SoundEnabled ? "1" : "0"},
+            {kGeneralSection, kAktivKey, settings.ActiveEnabled ? "1" : "0"},
+            {kGeneralSection, kAutostartKey, mode},
+        }};
+        iniFile.WriteStrings(writes);
         return true;
     } catch (...) {
         // A settings file that cannot be written must not stop the program's end.

@@ -22,7 +22,8 @@ struct TSettings {
 // Defaults for whatever is missing or not a number; a mode other than 0-2 gives 0.
 TSettings LoadSettings(TIniFile& iniFile);
 
-// Sound, Aktiv, Autostart in that order; the first refused write stops the rest.
+// Sound, Aktiv, Autostart in that order, in one write of the store: all or
+// none where the store can, else the first refused write stops the rest.
 // Never throws: false when a write was refused.
 bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept;
 

@@ -1,8 +1,11 @@
-// The program entry: the one-shot flip of a start switch, the single-instance
-// lock, the main window and the event loop.
+// The program entry: the flip of a start switch (and the end of a one-shot
+// start), the single-instance lock, the main window and the event loop.
 
 #include <QApplication>
 #include <QSessionManager>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "Application.h"
@@ -14,6 +17,7 @@
 #include "InstanceLock.h"
 #include "KippForm.h"
 #include "LatencyTrace.h"
+#include "PosixDisk.h"
 #include "QtMessageLoop.h"
 #include "ReadyReport.h"
 #include "Settings.h"
@@ -31,38 +35,55 @@
 namespace kippwerk {
 namespace {
 
-std::unique_ptr<IProfileStore> OpenSettings(const std::string& title) {
-    return std::make_unique<IniFileStore>(ConfigHome() / (title + ".ini"));
+// A sound theme's event lasts a second or two; a stuck sound system must not
+// keep a one-shot start alive.
+constexpr std::chrono::seconds kOneShotSoundLimit{5};
+
+std::filesystem::path SettingsPath(const std::string& title) {
+    return ConfigHome() / (title + ".ini");
 }
 
 // The switch's flip sounds only when the settings file lets it.
-bool SoundSetting() {
-    TIniFile iniFile(OpenSettings(kApplicationTitle));
+bool SoundSetting(IProfileStore& settingsFile) {
+    TIniFile iniFile(std::make_unique<BorrowedProfileStore>(settingsFile));
     return LoadSettings(iniFile).SoundEnabled;
 }
 
 int Run(int argc, char* argv[]) {
     // Taken before Qt removes its own options from the arguments.
     const std::string argument1 = argc > 1 ? argv[1] : "";
+    const StartSwitch startSwitch = ParseStartSwitch(argument1);
+
+    PosixDisk disk;
+    // Read once for the whole start: by the switch's flip, then by the main window.
+    IniFileStore settingsFile(SettingsPath(kApplicationTitle), disk);
+
+    // The switch's flip comes before any window and before the lock, and needs
+    // nothing of the toolkit: a one-shot start ends without starting it.
+    XConnection x;
+    if (!x.Valid()) {
+        std::fputs("kippwerk: keine Verbindung zum X-Server (DISPLAY)\n", stderr);
+        return 1;
+    }
+    SoundPlayer sound(x);
+    XWindowSystem windows(x, sound);
+    if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting(settingsFile));
+    if (startSwitch == StartSwitch::KippSetAndTerminate) {
+        sound.WaitUntilPlayed(kOneShotSoundLimit);
+        x.Sync();
+        return 0;
+    }
 
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("kippwerk"));
 
-    XConnection x;
-    if (!x.Valid()) return 1;
     XKeyboardLayouts layouts(x);
     THotKeyText hotKeyText(layouts);
     hotKeyText.Startup();
 
-    SoundPlayer sound(x);
-    XWindowSystem windows(x, sound);
     QtMessageLoop loop;
     TApplication application(loop);
-
-    const StartSwitch startSwitch = ParseStartSwitch(argument1);
-    if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting());
-    if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
 
     InstanceLock instanceLock(RuntimeDir());
     if (instanceLock.AlreadyRunning()) application.Terminate();
@@ -79,14 +100,18 @@ int Run(int argc, char* argv[]) {
     TracedWindowSystem tracedWindows(windows, trace);
     TrayIcon tray;
     ReadyReport readyReport(x.Root());
-    XdgAutostartStore autostart;
+    XdgAutostartStore autostart(disk);
     TKippF form(KippFormPlatform{
         .Application = application,
         .HotKeyManager1 = hotKeyManager,
         .CoolTrayIcon1 = tray,
         .Windows = tracedWindows,
         .Autostart = autostart,
-        .OpenSettings = OpenSettings,
+        .OpenSettings = [&](const std::string& title) -> std::unique_ptr<IProfileStore> {
+            if (title == kApplicationTitle)
+                return std::make_unique<BorrowedProfileStore>(settingsFile);
+            return std::make_unique<IniFileStore>(SettingsPath(title), disk);
+        },
         .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
         .LocalizedHotKeyText =
             [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },

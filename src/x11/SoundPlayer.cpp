@@ -3,8 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <canberra.h>
 
-#include <QMetaObject>
-
 namespace kippwerk {
 namespace {
 
@@ -37,16 +35,37 @@ void SoundPlayer::Play(BeepKind kind) {
                      failure ? "dialog-warning" : "dialog-information");
     ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION,
                      failure ? "Fenster nicht umgeschaltet" : "Fenster umgeschaltet");
+    // Counted before it starts: the end may be told before the call returns.
+    {
+        std::lock_guard lock(Mutex_);
+        ++Playing_;
+    }
     const int started = ca_context_play_full(Context_, 0, properties, &SoundPlayer::Finished, this);
     ca_proplist_destroy(properties);
-    if (started != CA_SUCCESS) RingBell();
+    if (started != CA_SUCCESS) {
+        {
+            std::lock_guard lock(Mutex_);
+            --Playing_;
+        }
+        Done_.notify_all();
+        RingBell();
+    }
+}
+
+void SoundPlayer::WaitUntilPlayed(std::chrono::milliseconds limit) {
+    std::unique_lock lock(Mutex_);
+    Done_.wait_for(lock, limit, [this] { return Playing_ <= 0; });
 }
 
 void SoundPlayer::Finished(ca_context*, std::uint32_t, int error, void* self) {
-    if (error == CA_SUCCESS || error == CA_ERROR_CANCELED) return;
     auto* player = static_cast<SoundPlayer*>(self);
-    QMetaObject::invokeMethod(
-        &player->Receiver_, [player] { player->RingBell(); }, Qt::QueuedConnection);
+    // xcb may be used from any thread, so the bell rings from libcanberra's.
+    if (error != CA_SUCCESS && error != CA_ERROR_CANCELED) player->RingBell();
+    {
+        std::lock_guard lock(player->Mutex_);
+        --player->Playing_;
+    }
+    player->Done_.notify_all();
 }
 
 void SoundPlayer::RingBell() {

@@ -2,8 +2,10 @@
 // The confirmation sound: an event of the desktop's sound theme, played
 // asynchronously through libcanberra; the X bell where that fails.
 
-#include <QObject>
-#include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 #include "TopMost.h"
 #include "XConnection.h"
@@ -20,15 +22,20 @@ class SoundPlayer {
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     void Play(BeepKind kind);
+    // Waits until every sound started here has played, at most `limit`: a
+    // program that ends at once would otherwise cut its sound off.
+    void WaitUntilPlayed(std::chrono::milliseconds limit);
 
   private:
     static void Finished(ca_context* context, std::uint32_t id, int error, void* self);
     void RingBell();
 
     XConnection& X_;
-    // Receives the fall-back from libcanberra's thread on the GUI thread.
-    QObject Receiver_;
     ca_context* Context_ = nullptr;
+    // Sounds started and not yet finished; libcanberra ends them on its own thread.
+    std::mutex Mutex_;
+    std::condition_variable Done_;
+    int Playing_ = 0;
 };
 
 }  // namespace kippwerk

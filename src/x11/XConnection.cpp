@@ -27,6 +27,11 @@ XConnection::~XConnection() {
     xcb_disconnect(Connection_);
 }
 
+void XConnection::Sync() {
+    XcbPtr<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(Connection_, xcb_get_input_focus(Connection_), nullptr));
+}
+
 void XConnection::StartEvents(std::function<void(const xcb_generic_event_t&)> handler) {
     Handler_ = std::move(handler);
     Notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(Connection_),

@@ -26,6 +26,10 @@ class XConnection {
     int ScreenNumber() const { return ScreenNumber_; }
     xcb_window_t Root() const { return Root_; }
 
+    // Returns once the server has carried out every request sent so far: one
+    // that ends the connection at once may otherwise lose the last of them.
+    void Sync();
+
     // Every event of the connection goes here once the Qt loop runs; the
     // connection is watched by its socket, so nothing wakes while idle.
     void StartEvents(std::function<void(const xcb_generic_event_t&)> handler);

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "DesktopEntry.h"
-#include "IniFileStore.h"
 #include "XdgPaths.h"
 
 namespace kippwerk {
@@ -15,7 +14,7 @@ std::unique_ptr<IAutostartKey> XdgAutostartStore::Open(bool allUsers) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (access(directory.c_str(), W_OK | X_OK) != 0) return nullptr;
-    return std::make_unique<XdgAutostartKey>(directory);
+    return std::make_unique<XdgAutostartKey>(directory, Disk_);
 }
 
 std::filesystem::path XdgAutostartKey::EntryPath(const std::string& name) const {
@@ -23,7 +22,7 @@ std::filesystem::path XdgAutostartKey::EntryPath(const std::string& name) const 
 }
 
 bool XdgAutostartKey::SetValue(const std::string& name, const std::string& data) {
-    return ReplaceFileAtomically(EntryPath(name), AutostartDesktopEntry(name, data));
+    return ReplaceFileAtomically(EntryPath(name), AutostartDesktopEntry(name, data), Disk_);
 }
 
 void XdgAutostartKey::DeleteValue(const std::string& name) {

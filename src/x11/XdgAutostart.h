@@ -5,20 +5,26 @@
 
 #include <filesystem>
 
+#include "AtomicFile.h"
 #include "Autostart.h"
 
 namespace kippwerk {
 
 class XdgAutostartStore : public IAutostartStore {
   public:
+    explicit XdgAutostartStore(IDurableDisk& disk) : Disk_(disk) {}
     // Null when the directory cannot be created or written.
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+
+  private:
+    IDurableDisk& Disk_;
 };
 
 // One autostart directory: a value is the file <name>.desktop.
 class XdgAutostartKey : public IAutostartKey {
   public:
-    explicit XdgAutostartKey(std::filesystem::path directory) : Directory_(std::move(directory)) {}
+    XdgAutostartKey(std::filesystem::path directory, IDurableDisk& disk)
+        : Directory_(std::move(directory)), Disk_(disk) {}
     // `data` is the entry's Exec value.
     bool SetValue(const std::string& name, const std::string& data) override;
     void DeleteValue(const std::string& name) override;
@@ -27,6 +33,7 @@ class XdgAutostartKey : public IAutostartKey {
     std::filesystem::path EntryPath(const std::string& name) const;
 
     std::filesystem::path Directory_;
+    IDurableDisk& Disk_;
 };
 
 }  // namespace kippwerk

@@ -80,6 +80,37 @@ TEST(IniDocumentTest, KeyAfterAHeaderWithoutNewline) {
     EXPECT_EQ(doc.Text(), "[General]\nSound=1\n");
 }
 
+// Edits in one section, then lookups in it and around it, each as a fresh read sees them.
+TEST(IniDocumentTest, LookupsAfterEditsFindWhatAFreshReadFinds) {
+    IniDocument doc("x=[General]\n [A]\nk=1\n[General]\nSound=1\n\n [B] \nk=2\n[general]\nSound=9");
+    const std::pair<const char*, const char*> edits[] = {
+        {"Sound", "0"}, {"Aktiv", "1"}, {"Sound", "long value 0"}, {"Autostart", "2"}};
+    for (const auto& [key, value] : edits) {
+        doc.Set("General", key, value);
+        const IniDocument fresh(doc.Text());
+        for (const char* section : {"General", "A", "B"})
+            for (const char* name : {"Sound", "Aktiv", "Autostart", "k"})
+                EXPECT_EQ(doc.Get(section, name), fresh.Get(section, name))
+                    << section << "/" << name << " after " << key;
+    }
+    EXPECT_EQ(doc.Text(),
+              "x=[General]\n [A]\nk=1\n[General]\nSound=long value 0\nAktiv=1\nAutostart=2\n\n"
+              " [B] \nk=2\n[general]\nSound=9");
+}
+
+TEST(IniDocumentTest, SectionAtTheEndOfALargeText) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "[S" + std::to_string(i) + "]\nValue=[x]\n";
+    IniDocument doc(text + "\xEF\xBB\xBF[General]\nSound=0\n");  // a mark there is no mark
+    EXPECT_EQ(doc.Get("General", "Sound"), std::nullopt);
+    EXPECT_EQ(doc.Get("S19999", "Value"), "[x]");
+    doc.Set("S19999", "Aktiv", "1");
+    EXPECT_EQ(doc.Get("S19999", "Aktiv"), "1");
+    // The marked line is no header: it belongs to the section before it.
+    EXPECT_TRUE(
+        doc.Text().ends_with("[S19999]\nValue=[x]\n\xEF\xBB\xBF[General]\nSound=0\nAktiv=1\n"));
+}
+
 TEST(IniDocumentTest, WrittenValuesReadBack) {
     IniDocument doc("junk without structure\n=\n[\n");
     doc.Set("General", "Sound", "0");

@@ -1,16 +1,45 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "IniFileStore.h"
+#include "PosixDisk.h"
 #include "Settings.h"
 
 namespace kippwerk {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The disk as the file replacement uses it: each step recorded, any step refused.
+class RecordingDisk : public IDurableDisk {
+  public:
+    explicit RecordingDisk(fs::path watched) : Watched(std::move(watched)) {}
+    bool WriteNewFile(const fs::path& file, std::string_view contents) override {
+        Steps.push_back("write " + std::to_string(contents.size()));
+        if (RefuseWrite) {
+            std::ofstream(file, std::ios::binary) << contents.substr(0, contents.size() / 2);
+            return false;
+        }
+        return Real.WriteNewFile(file, contents);
+    }
+    bool SyncFolder(const fs::path& folder) override {
+        // Only after the rename: the file already holds what was written.
+        Steps.push_back("sync folder " + folder.filename().string() + " holding " +
+                        ReadWholeFile(Watched).value_or("<missing>"));
+        return !RefuseSync && Real.SyncFolder(folder);
+    }
+    PosixDisk Real;
+    fs::path Watched;
+    bool RefuseWrite = false;
+    bool RefuseSync = false;
+    std::vector<std::string> Steps;
+};
 
 class IniFileStoreTest : public ::testing::Test {
   protected:
@@ -35,16 +64,17 @@ class IniFileStoreTest : public ::testing::Test {
 
     fs::path dir;
     fs::path file;
+    PosixDisk disk;
 };
 
 TEST_F(IniFileStoreTest, ReadingNeverCreatesTheFile) {
-    IniFileStore store(file);
+    IniFileStore store(file, disk);
     EXPECT_EQ(store.ReadString("General", "Sound"), "");
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(IniFileStoreTest, SaveIntoNoFileWritesTheExampleFile) {
-    TIniFile ini(std::make_unique<IniFileStore>(dir / "new" / "Kippwerk.ini"));
+    TIniFile ini(std::make_unique<IniFileStore>(dir / "new" / "Kippwerk.ini", disk));
     ASSERT_TRUE(SaveSettings(ini, {}));
     EXPECT_EQ(ReadWholeFile(dir / "new" / "Kippwerk.ini"),
               "[General]\nSound=1\nAktiv=1\nAutostart=0\n");
@@ -52,7 +82,7 @@ TEST_F(IniFileStoreTest, SaveIntoNoFileWritesTheExampleFile) {
 
 TEST_F(IniFileStoreTest, RoundTripKeepsOtherSectionsCommentsAndCrlf) {
     Write("; mine\r\n[Window]\r\nLeft=10\r\n\r\n[General]\r\nSound=1\r\nExtra=x\r\n");
-    TIniFile ini(std::make_unique<IniFileStore>(file));
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
     ASSERT_TRUE(SaveSettings(ini, {false, true, 1}));
     EXPECT_EQ(Read(),
               "; mine\r\n[Window]\r\nLeft=10\r\n\r\n[General]\r\nSound=0\r\nExtra=x\r\n"
@@ -65,7 +95,7 @@ TEST_F(IniFileStoreTest, TemporariesLeftByAKilledWriteAreClearedAway) {
     Write("[General]\nSound=1\n");
     std::ofstream(dir / ".Kippwerk.ini.tmp-1234abcd") << "[General]\nSou";
     std::ofstream(dir / ".Other.ini.tmp-1") << "not ours";
-    ASSERT_TRUE(IniFileStore(file).WriteString("General", "Sound", "0"));
+    ASSERT_TRUE(IniFileStore(file, disk).WriteString("General", "Sound", "0"));
     EXPECT_FALSE(fs::exists(dir / ".Kippwerk.ini.tmp-1234abcd"));
     EXPECT_TRUE(fs::exists(dir / ".Other.ini.tmp-1"));
     EXPECT_EQ(Read(), "[General]\nSound=0\n");
@@ -75,7 +105,7 @@ TEST_F(IniFileStoreTest, ReplacingKeepsTheFileMode) {
     Write("[General]\nSound=1\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                     fs::perm_options::replace);
-    ASSERT_TRUE(IniFileStore(file).WriteString("General", "Sound", "0"));
+    ASSERT_TRUE(IniFileStore(file, disk).WriteString("General", "Sound", "0"));
     EXPECT_EQ(fs::status(file).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -84,7 +114,7 @@ TEST_F(IniFileStoreTest, WritesThroughASymbolicLinkKeepingTheLink) {
     Write("[General]\nSound=1\n");
     const fs::path link = dir / "link.ini";
     fs::create_symlink(file, link);
-    ASSERT_TRUE(IniFileStore(link).WriteString("General", "Sound", "0"));
+    ASSERT_TRUE(IniFileStore(link, disk).WriteString("General", "Sound", "0"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Read(), "[General]\nSound=0\n");
 }
@@ -92,7 +122,7 @@ TEST_F(IniFileStoreTest, WritesThroughASymbolicLinkKeepingTheLink) {
 TEST_F(IniFileStoreTest, DanglingLinkGetsItsFile) {
     const fs::path link = dir / "link.ini";
     fs::create_symlink("target.ini", link);
-    ASSERT_TRUE(IniFileStore(link).WriteString("General", "Sound", "0"));
+    ASSERT_TRUE(IniFileStore(link, disk).WriteString("General", "Sound", "0"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(dir / "target.ini"), "[General]\nSound=0\n");
 }
@@ -100,7 +130,7 @@ TEST_F(IniFileStoreTest, DanglingLinkGetsItsFile) {
 TEST_F(IniFileStoreTest, LinkLoopIsRefused) {
     fs::create_symlink("b.ini", dir / "a.ini");
     fs::create_symlink("a.ini", dir / "b.ini");
-    EXPECT_FALSE(IniFileStore(dir / "a.ini").WriteString("General", "Sound", "0"));
+    EXPECT_FALSE(IniFileStore(dir / "a.ini", disk).WriteString("General", "Sound", "0"));
 }
 
 // "[General]\r\nSound=0\r\n; Größe 😀\r\n" as Windows writes it in UTF-16.
@@ -117,7 +147,7 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
 TEST_F(IniFileStoreTest, Utf16FilesAreReadAndKeepTheirEncoding) {
     for (const bool bigEndian : {false, true}) {
         Write(Utf16(u"[General]\r\nSound=0\r\n; Größe 😀\r\n", bigEndian));
-        TIniFile ini(std::make_unique<IniFileStore>(file));
+        TIniFile ini(std::make_unique<IniFileStore>(file, disk));
         EXPECT_EQ(LoadSettings(ini), (TSettings{false, true, 0}));
         ASSERT_TRUE(SaveSettings(ini, {true, false, 2}));
         EXPECT_EQ(Read(), Utf16(u"[General]\r\nSound=1\r\n; Größe 😀\r\nAktiv=0\r\nAutostart=2\r\n",
@@ -128,7 +158,7 @@ TEST_F(IniFileStoreTest, Utf16FilesAreReadAndKeepTheirEncoding) {
 TEST_F(IniFileStoreTest, MalformedUtf16IsReadAsEmptyAndNeverReplaced) {
     const std::string broken = Utf16(u"[General]\r\nSound=0\r\n", false) + "x";  // odd length
     Write(broken);
-    TIniFile ini(std::make_unique<IniFileStore>(file));
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
     EXPECT_EQ(LoadSettings(ini), TSettings{});
     EXPECT_FALSE(SaveSettings(ini, {}));
     EXPECT_EQ(Read(), broken);
@@ -136,7 +166,7 @@ TEST_F(IniFileStoreTest, MalformedUtf16IsReadAsEmptyAndNeverReplaced) {
 
 TEST_F(IniFileStoreTest, DirectoryInPlaceOfTheFileIsRefused) {
     fs::create_directory(file);
-    IniFileStore store(file);
+    IniFileStore store(file, disk);
     EXPECT_EQ(store.ReadString("General", "Sound"), "");
     EXPECT_FALSE(store.WriteString("General", "Sound", "0"));
     EXPECT_TRUE(fs::is_directory(file));
@@ -146,7 +176,7 @@ TEST_F(IniFileStoreTest, ReadOnlyFileIsLeftAloneAndTheSaveStops) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     Write("[General]\nSound=0\n");
     fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
-    TIniFile ini(std::make_unique<IniFileStore>(file));
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
     EXPECT_FALSE(SaveSettings(ini, {true, true, 2}));
     EXPECT_EQ(Read(), "[General]\nSound=0\n");
     EXPECT_EQ(EntriesInDir(), 1u);
@@ -156,8 +186,78 @@ TEST_F(IniFileStoreTest, ReadOnlyDirectoryRefusesTheWrite) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     Write("[General]\nSound=0\n");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    EXPECT_FALSE(IniFileStore(file).WriteString("General", "Sound", "1"));
+    EXPECT_FALSE(IniFileStore(file, disk).WriteString("General", "Sound", "1"));
     EXPECT_EQ(Read(), "[General]\nSound=0\n");
+}
+
+TEST_F(IniFileStoreTest, SaveIsOneReplacementOfTheWholeFileOnTheDiskBeforeTheFolderSync) {
+    Write("[General]\nSound=1\n");
+    RecordingDisk recorder(file);
+    TIniFile ini(std::make_unique<IniFileStore>(file, recorder));
+    ASSERT_TRUE(SaveSettings(ini, {false, false, 1}));
+    const std::string saved = "[General]\nSound=0\nAktiv=0\nAutostart=1\n";
+    EXPECT_THAT(recorder.Steps, ::testing::ElementsAre("write " + std::to_string(saved.size()),
+                                                       "sync folder " + dir.filename().string() +
+                                                           " holding " + saved));
+    EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+TEST_F(IniFileStoreTest, RefusedNewFileLeavesTheOldFileAndNoTemporary) {
+    Write("[General]\nSound=1\nAktiv=1\n");
+    RecordingDisk recorder(file);
+    recorder.RefuseWrite = true;
+    TIniFile ini(std::make_unique<IniFileStore>(file, recorder));
+    EXPECT_FALSE(SaveSettings(ini, {false, false, 2}));
+    EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\n");
+    EXPECT_EQ(EntriesInDir(), 1u);
+    EXPECT_EQ(LoadSettings(ini), TSettings{});  // what is read is what the file holds
+}
+
+TEST_F(IniFileStoreTest, FailedFolderSyncFailsTheSave) {
+    RecordingDisk recorder(file);
+    recorder.RefuseSync = true;
+    EXPECT_FALSE(IniFileStore(file, recorder).WriteString("General", "Sound", "0"));
+}
+
+TEST_F(IniFileStoreTest, FileIsReadOnceAndLinesChangedByHandSurviveASave) {
+    Write("[General]\nSound=0\n[Mine]\nA=1\n");
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    EXPECT_FALSE(ini.ReadBool("General", "Sound", true));
+    // Changed while the program runs: later reads of the start do not see it...
+    Write("[General]\nSound=0\nAktiv=0\n[Mine]\nA=2\n");
+    EXPECT_TRUE(ini.ReadBool("General", "Aktiv", true));
+    EXPECT_EQ(ini.ReadString("Mine", "A"), "1");
+    // ...but a save edits the file as it is then, keeping the hand's other lines.
+    ASSERT_TRUE(SaveSettings(ini, {true, true, 0}));
+    EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\nAutostart=0\n[Mine]\nA=2\n");
+    EXPECT_EQ(ini.ReadString("Mine", "A"), "2");
+}
+
+TEST_F(IniFileStoreTest, ChangeByHandOfTheSameSizeBetweenSavesIsKept) {
+    Write("[General]\nSound=1\n[Mine]\nA=1\n");
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    EXPECT_EQ(LoadSettings(ini), TSettings{});
+    ASSERT_TRUE(SaveSettings(ini, {false, true, 0}));
+    const std::string saved = Read();
+    std::string byHand = saved;
+    byHand.replace(byHand.find("A=1"), 3, "A=2");
+    Write(byHand);
+    // Within the clock's step of the save: only the time tells the change.
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+    ASSERT_TRUE(SaveSettings(ini, {false, false, 0}));
+    EXPECT_EQ(Read(), "[General]\nSound=0\nAktiv=0\nAutostart=0\n[Mine]\nA=2\n");
+    ASSERT_TRUE(SaveSettings(ini, {true, false, 1}));  // unchanged since: from what was written
+    EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=0\nAutostart=1\n[Mine]\nA=2\n");
+}
+
+TEST_F(IniFileStoreTest, AllKeysOrNoneWhenTheFileMayNotBeWritten) {
+    Write("[General]\nSound=1\n");
+    RecordingDisk recorder(file);
+    recorder.RefuseWrite = true;
+    const ProfileWrite writes[] = {{"General", "Sound", "0"}, {"General", "Aktiv", "0"}};
+    EXPECT_FALSE(IniFileStore(file, recorder).WriteStrings(writes));
+    EXPECT_EQ(Read(), "[General]\nSound=1\n");
+    EXPECT_EQ(recorder.Steps.size(), 1u);  // one attempt for both keys
 }
 
 }  // namespace

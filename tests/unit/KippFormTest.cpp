@@ -98,6 +98,7 @@ TEST_F(KippFormTest, AktivOffKeepsTheHotKeyRegisteredButPressesDoNothing) {
     Create();
     EXPECT_THAT(CheckedItems(), ElementsAre(MenuItemId::Sound1, MenuItemId::Autostart0));
     EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Inaktiv"));
+    EXPECT_TRUE(ini.Writes.empty());  // restoring "Aktiv" is no change to save
     ExpectInvariants();
     windows.Foreground = 5;
     Press();
@@ -171,7 +172,61 @@ TEST_F(KippFormTest, RadioItemsApplyTheModeAtOnceEvenWhenAlreadyChecked) {
                 ElementsAre("machine delete Kippwerk", "user set Kippwerk=" + kCommand,
                             "machine delete Kippwerk", "user set Kippwerk=" + kCommand,
                             "user delete Kippwerk", "machine set Kippwerk=" + kCommand));
-    EXPECT_TRUE(ini.Writes.empty());  // the file only at the close
+    // The file at once, so that the next start keeps the entry just written.
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=1", "Autostart=1", "Sound=1", "Aktiv=1",
+                                        "Autostart=1", "Sound=1", "Aktiv=1", "Autostart=2"));
+}
+
+struct MenuChangeCase {
+    MenuItemId Item;
+    const char* Sound;
+    const char* Aktiv;
+    const char* Autostart;
+};
+
+class MenuChangeTest : public KippFormTest, public ::testing::WithParamInterface<MenuChangeCase> {};
+
+// A kill right after the click must not lose it: the file holds it before the close.
+TEST_P(MenuChangeTest, IsInTheFileAtOnce) {
+    ini.Values["General"]["Autostart"] = "2";
+    Create();
+    ASSERT_TRUE(ini.Writes.empty());
+    Form().MenuClick(GetParam().Item);
+    EXPECT_EQ(ini.Values["General"]["Sound"], GetParam().Sound);
+    EXPECT_EQ(ini.Values["General"]["Aktiv"], GetParam().Aktiv);
+    EXPECT_EQ(ini.Values["General"]["Autostart"], GetParam().Autostart);
+    EXPECT_EQ(ini.Writes.size(), 3u);
+    EXPECT_FALSE(app.TerminateRequested());
+    ExpectInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, MenuChangeTest,
+                         ::testing::Values(MenuChangeCase{MenuItemId::Aktiv1, "1", "0", "2"},
+                                           MenuChangeCase{MenuItemId::Sound1, "0", "1", "2"},
+                                           MenuChangeCase{MenuItemId::Autostart0, "1", "1", "0"},
+                                           MenuChangeCase{MenuItemId::Autostart1, "1", "1", "1"},
+                                           MenuChangeCase{MenuItemId::Autostart2, "1", "1", "2"}));
+
+TEST_F(KippFormTest, RefusedSaveOfAMenuChangeFailsAndTheChangeStaysInForce) {
+    Create();
+    EXPECT_TRUE(Form().WriteSettings());
+    ini.WritesAllowed = 0;
+    Form().MenuClick(MenuItemId::Aktiv1);
+    EXPECT_FALSE(Form().WriteSettings());
+    EXPECT_FALSE(Form().ActiveEnabled);
+    ExpectInvariants();
+    ini.WritesAllowed = -1;  // the next change, or the close, writes what is in force
+    Form().MenuClick(MenuItemId::Sound1);
+    EXPECT_EQ(ini.Values["General"]["Aktiv"], "0");
+    EXPECT_EQ(ini.Values["General"]["Sound"], "0");
+}
+
+TEST_F(KippFormTest, NoSaveBeforeCreationOrAfterDestruction) {
+    EXPECT_FALSE(Form().WriteSettings());
+    Create();
+    Form().FormDestroy();
+    EXPECT_FALSE(Form().WriteSettings());
+    EXPECT_TRUE(ini.Writes.empty());
 }
 
 TEST_F(KippFormTest, ExitItemSavesThenEndsTheApplication) {
@@ -179,7 +234,9 @@ TEST_F(KippFormTest, ExitItemSavesThenEndsTheApplication) {
     Form().MenuClick(MenuItemId::Sound1);
     Form().MenuClick(MenuItemId::Autostart1);
     Form().MenuClick(MenuItemId::Kippwerkbeenden1);
-    EXPECT_THAT(ini.Writes, ElementsAre("Sound=0", "Aktiv=1", "Autostart=1"));
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=0", "Aktiv=1", "Autostart=0",    // "Sound"
+                                        "Sound=0", "Aktiv=1", "Autostart=1",    // the radio item
+                                        "Sound=0", "Aktiv=1", "Autostart=1"));  // the close
     EXPECT_TRUE(app.TerminateRequested());
     EXPECT_EQ(loop.QuitsPosted, 1);
 }
@@ -214,7 +271,8 @@ TEST_F(KippFormTest, RefusedHotKeyLeavesMenuSettingsAndExitWorking) {
     EXPECT_TRUE(manager.Entries().empty());
     Form().MenuClick(MenuItemId::Aktiv1);
     Form().MenuClick(MenuItemId::Kippwerkbeenden1);
-    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=0", "Autostart=0"));
+    EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=0", "Autostart=0", "Sound=1", "Aktiv=0",
+                                        "Autostart=0"));
     Form().FormDestroy();
 }
 

@@ -145,5 +145,35 @@ TEST(SaveSettingsTest, FirstRefusedWriteStopsTheRestAndIsCaught) {
     }
 }
 
+// A store that can write several keys in one go is given all three at once.
+class BatchStore : public FakeProfileStore {
+  public:
+    using FakeProfileStore::FakeProfileStore;
+    bool WriteStrings(std::span<const ProfileWrite> writes) override {
+        std::string batch;
+        for (const ProfileWrite& write : writes)
+            batch += std::string(write.Section) + "/" + std::string(write.Key) + "=" +
+                     std::string(write.Value) + " ";
+        Batches.push_back(batch);
+        return Accept;
+    }
+    std::vector<std::string> Batches;
+    bool Accept = true;
+};
+
+TEST(SaveSettingsTest, AStoreThatTakesBatchesGetsTheThreeKeysInOneWrite) {
+    for (const bool accept : {true, false}) {
+        MemoryIni ini;
+        auto store = std::make_unique<BatchStore>(ini);
+        store->Accept = accept;
+        BatchStore& batches = *store;
+        TIniFile file(std::move(store));
+        EXPECT_EQ(SaveSettings(file, {false, true, 2}), accept);
+        EXPECT_THAT(batches.Batches,
+                    ElementsAre("General/Sound=0 General/Aktiv=1 General/Autostart=2 "));
+        EXPECT_TRUE(ini.Writes.empty());  // never key by key
+    }
+}
+
 }  // namespace
 }  // namespace kippwerk

@@ -2,6 +2,7 @@
 
 #include "FaultCases.h"
 #include "InstallerCases.h"
+#include "SavedAtOnceCases.h"
 
 namespace e2e {
 
@@ -13,6 +14,7 @@ const std::vector<Suite>& CaseTable() {
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
         {"installer", InstallerCases},
+        {"e2e", SavedAtOnceCases},
     };
     return table;
 }

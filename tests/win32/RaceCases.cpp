@@ -165,30 +165,40 @@ void KilledAfterMenuChanges(const Setting& setting) {
     Check(orderly && ReadStored(FileText(*orderly)) == Stored{"0", "0", "1"},
           "the orderly exit did not store Sound=0 Aktiv=0 Autostart=1");
 
+    // Each change is in the file at once: the kill loses none of them, and the
+    // next start keeps the autostart entry chosen before it.
+    Stored before{"0", "0", "1"};
     for (int round = 1; round <= 2; ++round) {
         HWND deadIcon = nullptr;
+        const Stored after = round == 1 ? Stored{"1", "1", "2"} : Stored{"0", "0", "2"};
         {
             KippwerkProcess program(place.Exe);
             program.WaitReady();
-            ExpectToolTip(L"Kippwerk - Inaktiv");
-            ExpectRunValues(place, 1);
+            ExpectToolTip(ToolTipFor(before.Aktiv));
+            ExpectRunValues(place, std::stoi(before.Autostart));
             Choose(Aktiv);
             Choose(Sound);
             Choose(AutostartAlle);  // reaches the registry at once
             ExpectRunValues(place, 2);
             deadIcon = program.TrayWindow();
         }  // ended by TerminateProcess, as "taskkill /F" does: no code of it runs
-        Check(ReadFileBytes(place.Ini) == orderly,
-              "the killed run changed Kippwerk.ini (round " + std::to_string(round) + ")");
+        const auto killed = ReadFileBytes(place.Ini);
+        Check(killed && ReadStored(FileText(*killed)) == after,
+              "the killed run left Kippwerk.ini at " +
+                  (killed ? Describe(ReadStored(FileText(*killed))) : std::string("nothing")) +
+                  " (round " + std::to_string(round) + ")");
         PassOverDeadIcon(deadIcon);
+        before = after;
     }
 
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     ExpectToolTip(L"Kippwerk - Inaktiv");
-    ExpectRunValues(place, 1);  // the start brings the registry back to the stored mode
+    ExpectRunValues(place, 2);  // the mode chosen before the kill
     ExitThroughMenu(program);
-    Check(ReadFileBytes(place.Ini) == orderly, "Kippwerk.ini differs from the last orderly exit");
+    const auto last = ReadFileBytes(place.Ini);
+    Check(last && ReadStored(FileText(*last)) == before,
+          "Kippwerk.ini differs from the last menu changes");
 }
 
 HWND TaskBar() {

@@ -44,26 +44,27 @@ def test_ten_starts_at_once(kw, desktop, tree, program):
 
 
 def test_kill_after_menu_changes(kw, desktop, tree):
-    """Menu changes, then kill -9: the file stays as the last orderly exit left
-    it, and the next start shows and applies those settings."""
+    """Menu changes, then kill -9: each change was saved at once, so the next
+    start shows them and keeps the autostart entry that was chosen."""
     kw.start()
     kw.exit_through_menu()
-    orderly = tree.ini.read_bytes()
     kw.start()
     kw.choose(kx.MENU_SOUND)
     kw.choose(kx.MENU_AKTIV)
     kw.choose(kx.MENU_AUTOSTART_USER)
     check(wait_for(tree.entry_user.exists, 10), "the autostart entry was made at once")
+    saved = kx.ini_lines("[General]", "Sound=0", "Aktiv=0", "Autostart=1")
+    check(wait_for(lambda: tree.ini.read_text() == saved, 10),
+          f"the changes are in the file before any close: {tree.ini.read_text()!r}")
     kw.proc.kill()
     kw.wait_exit(15)
-    check(tree.ini.read_bytes() == orderly, "the file is byte for byte that of the orderly exit")
+    check(tree.ini.read_text() == saved, "the kill changed the file")
     kw.start()
     check(desktop.open_menu(), "menu does not open")
-    check(kw.last_menu() == kx.menu_lines(1, 1, 0),
-          f"the next start shows the settings of the orderly exit: {kw.last_menu()}")
+    check(kw.last_menu() == kx.menu_lines(0, 0, 1),
+          f"the next start shows the changes made before the kill: {kw.last_menu()}")
     desktop.close_menu()
-    check(wait_for(lambda: not tree.entry_user.exists(), 10),
-          "and brought autostart back in line with them")
+    check(tree.entry_user.exists(), "and keeps the autostart entry")
     kw.exit_through_menu()
 
 
@@ -71,8 +72,8 @@ def test_kill_during_write(kw, tree, note):
     """SIGTERM starts the save of a big file and kill -9 follows: in half of the
     rounds at a random moment within the time a save takes, in the other half
     the moment the editor's temporary file appears, so inside the writing of
-    the new file. The file must always be complete: the one from before, or the
-    one after one, two or all three of the saving's writes."""
+    the new file. The file must always be the one from before or the one after
+    the save, never one with only some of the keys written."""
     ready = tree.root / "ready"
 
     def start_ready():
@@ -122,6 +123,7 @@ def test_kill_during_write(kw, tree, note):
          f"{counts}; {inside} inside the writing of the new file (its temporary file was left "
          f"behind); {missed} times the watcher missed the writes")
     check(torn == 0, f"never a torn file ({torn} torn)")
+    check(set(seen) <= {"old", "new"}, f"never only some of the keys saved: {counts}")
     check(inside > 0, f"some kills landed inside a write ({inside})")
 
 

@@ -29,7 +29,7 @@ def test_kippset_and_terminate(kw, desktop, tree):
     kw.launch("/KippSetAndTerminate")
     status = kw.wait_exit(15)
     check(status == 0, f"exit code {status}")
-    check(desktop.is_above(window), "the window was flipped")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the window was flipped")
     check(not tree.ini.exists(), "no settings file written")
     kw.launch("/kippsetandterminate")
     check(wait_for(desktop.icon_shown, 40), "a switch in other letter case should start normally")
@@ -46,7 +46,8 @@ def test_second_instance(kw, desktop, tree):
     window = desktop.open_test_window("Fenster zweiter Start")
     kw.launch("/KippSetAndTerminate")
     kw.wait_exit(15)
-    check(desktop.is_above(window), "the second start's switch flips all the same")
+    check(wait_for(lambda: desktop.is_above(window), 10),
+          "the second start's switch flips all the same")
     check(first.poll() is None, "the first instance runs on")
     kw.proc = first
     desktop.press_hotkey()

@@ -1,0 +1,14 @@
+#pragma once
+// Bytes and names on the disk through write, fsync and the folder's fsync.
+
+#include "AtomicFile.h"
+
+namespace kippwerk {
+
+class PosixDisk : public IDurableDisk {
+  public:
+    bool WriteNewFile(const std::filesystem::path& file, std::string_view contents) override;
+    bool SyncFolder(const std::filesystem::path& folder) override;
+};
+
+}  // namespace kippwerk

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdlib>
 #include <string>
 
 #include "Application.h"
@@ -12,10 +13,13 @@
 #include "HotKeyText.h"
 #include "IniFileStore.h"
 #include "InstanceLock.h"
+#include "InstanceLockName.h"
 #include "KippForm.h"
 #include "LatencyTrace.h"
 #include "QtMessageLoop.h"
+#include "QtTimer.h"
 #include "ReadyReport.h"
+#include "RetryInterval.h"
 #include "Settings.h"
 #include "SignalNotifier.h"
 #include "SoundPlayer.h"
@@ -33,6 +37,12 @@ namespace {
 
 std::unique_ptr<IProfileStore> OpenSettings(const std::string& title) {
     return std::make_unique<IniFileStore>(ConfigHome() / (title + ".ini"));
+}
+
+// The display that the connection was made to, as the environment names it.
+std::string DisplayName() {
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
 }
 
 // The switch's flip sounds only when the settings file lets it.
@@ -64,7 +74,8 @@ int Run(int argc, char* argv[]) {
     if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting());
     if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
 
-    InstanceLock instanceLock(RuntimeDir());
+    // One instance per display: the same user may run a second X server (VNC, nested).
+    InstanceLock instanceLock(RuntimeDir(), InstanceLockName(DisplayName()));
     if (instanceLock.AlreadyRunning()) application.Terminate();
 
     application.Title = kApplicationTitle;
@@ -80,6 +91,7 @@ int Run(int argc, char* argv[]) {
     TrayIcon tray;
     ReadyReport readyReport(x.Root());
     XdgAutostartStore autostart;
+    QtTimer retryTimer;
     TKippF form(KippFormPlatform{
         .Application = application,
         .HotKeyManager1 = hotKeyManager,
@@ -90,7 +102,13 @@ int Run(int argc, char* argv[]) {
         .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
         .LocalizedHotKeyText =
             [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },
+        .RetryTimer1 = retryTimer,
+        .CharacterKey =
+            [&layouts](char32_t character) { return layouts.KeyOfCharacter(character); },
+        .RetryInterval = RetryIntervalFromTestHook(std::getenv(kRetryIntervalVariable)),
     });
+    retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
+    hotKeys.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
     tray.Attach(form);
     form.FormCreate();
 
@@ -108,8 +126,12 @@ int Run(int argc, char* argv[]) {
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
 
     application.Run();
-    instanceLock.Release();
     form.FormDestroy();
+    // The lock goes only once the server has taken the hotkey back, so that the
+    // next instance on this display finds it free.
+    XcbPtr<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(x.Get(), xcb_get_input_focus(x.Get()), nullptr));
+    instanceLock.Release();
     hotKeyText.Finish();
     return 0;
 }

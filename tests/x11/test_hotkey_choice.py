@@ -1,0 +1,355 @@
+"""The hotkey that the settings file chooses, on a virtual X desktop (Xvfb,
+openbox, tint2): a typing key alone is refused and told, German names and
+letters of a German layout are read, a taken hotkey is tried again (on
+"Aktiv", by the retry timer, after a new keyboard mapping), and each X display
+gets its own instance.
+
+Stands on its own until the shared pytest fixtures arrive: the desktop and the
+menu come from lib.sh's steps, everything else is checked here.
+Run: python3 -m pytest tests/x11/test_hotkey_choice.py
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+HERE = Path(__file__).resolve().parent
+LIB = HERE / "lib.sh"
+REPO = HERE.parent.parent
+KIPPWERK = Path(os.environ.get("KIPPWERK_BIN", REPO / "build/linux/kippwerk"))
+XHELPER = REPO / "build/linux/tests-x11/xhelper"
+MENU_AKTIV = 1
+CTRL_ALT = 4 | 8  # X modifier masks: Control, Mod1
+
+for tool in ("Xvfb", "openbox", "tint2", "xdotool", "xprop", "setxkbmap"):
+    if shutil.which(tool) is None:
+        pytest.skip(f"{tool} is not installed", allow_module_level=True)
+
+
+def wait_for(condition, timeout=20.0):
+    """Polls until the condition holds; its last value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(0.1)
+
+
+class Desktop:
+    def __init__(self, work: Path):
+        self.work = work
+        script = 'source "$0"; ensure_built && start_desktop "$1" || exit 1; ' \
+                 'echo "$DISPLAY"; echo "${STARTED_PIDS[@]} $TINT2_PID"'
+        out = subprocess.run(["bash", "-c", script, LIB, work], capture_output=True, text=True,
+                             timeout=600, stdin=subprocess.DEVNULL)
+        assert out.returncode == 0, f"the virtual desktop did not start: {out.stderr[-500:]}"
+        display, pids = out.stdout.split("\n")[:2]
+        self.display = display
+        self.pids = [int(p) for p in pids.split()]
+        self.env = dict(os.environ, DISPLAY=display)
+
+    def lib(self, *step, timeout=60) -> bool:
+        """One step of lib.sh on this desktop."""
+        return subprocess.run(["bash", "-c", 'source "$0"; "$@"', LIB, *step], env=self.env,
+                              timeout=timeout, stdin=subprocess.DEVNULL,
+                              capture_output=True).returncode == 0
+
+    def run(self, *command, check=True) -> str:
+        return subprocess.run(command, env=self.env, check=check, capture_output=True,
+                              text=True, timeout=30).stdout
+
+    def layout(self, name: str, variant: str = ""):
+        self.run("setxkbmap", name, *(["-variant", variant] if variant else []))
+
+    def close(self):
+        for pid in reversed(self.pids):
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+
+class Holder:
+    """Another X client that holds a key combination (xhelper hold)."""
+
+    def __init__(self, desktop: Desktop, mask: int, key: str):
+        self.process = subprocess.Popen([XHELPER, "hold", str(mask), key], env=desktop.env,
+                                        stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        self.held = line.strip() == "ready"
+
+    def release(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(10)
+
+
+class TargetWindow:
+    def __init__(self, desktop: Desktop, title: str):
+        self.desktop = desktop
+        self.process = subprocess.Popen(["xmessage", "-name", "kippwerk-test", "-title", title,
+                                         "-geometry", "300x120+150+150", title], env=desktop.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.id = desktop.run("xdotool", "search", "--sync", "--limit", "1", "--name",
+                              f"^{title}$").split()[0]
+
+    def activate(self):
+        self.desktop.run("xdotool", "windowactivate", "--sync", self.id, check=False)
+
+    def above(self) -> bool:
+        return "_NET_WM_STATE_ABOVE" in self.desktop.run("xprop", "-id", self.id,
+                                                        "_NET_WM_STATE", check=False)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Kippwerk:
+    """One run of the program in a user tree of its own, as lib.sh's kippwerk_env sets it up."""
+
+    def __init__(self, desktop: Desktop, tree: Path, ini: str | None = None, env=None,
+                 display: str | None = None, runtime: Path | None = None):
+        self.desktop = desktop
+        self.tree = tree
+        for sub in ("home", "config", "xdg", "run"):
+            (tree / sub).mkdir(parents=True, exist_ok=True)
+        (tree / "run").chmod(0o700)
+        (tree / "no-alsa.conf").write_text("")
+        if ini is not None:
+            (tree / "config/Kippwerk.ini").write_text(ini)
+        self.err = tree / "kippwerk.err"
+        environment = {k: v for k, v in os.environ.items() if k != "SESSION_MANAGER"}
+        environment.update(
+            XDG_RUNTIME_DIR=str(runtime or tree / "run"), DBUS_SESSION_BUS_ADDRESS=f"unix:path={tree}/no-bus",
+            HOME=str(tree / "home"), XDG_CONFIG_HOME=str(tree / "config"),
+            XDG_CONFIG_DIRS=str(tree / "xdg"), QT_QPA_PLATFORM="xcb",
+            DISPLAY=display or desktop.display,
+            QT_LOGGING_RULES="kippwerk.menu.info=true;kippwerk.tooltip.info=true",
+            ALSA_CONFIG_PATH=str(tree / "no-alsa.conf"), **(env or {}))
+        with open(self.err, "ab") as err:
+            self.process = subprocess.Popen([KIPPWERK], env=environment, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=err)
+
+    def tooltips(self) -> list[str]:
+        prefix = "kippwerk.tooltip: tooltip: "
+        if not self.err.exists():
+            return []
+        return [line[len(prefix):].replace("\\n", "\n")
+                for line in self.err.read_text(errors="replace").splitlines()
+                if line.startswith(prefix)]
+
+    def tooltip(self) -> str:
+        shown = self.tooltips()
+        return shown[-1] if shown else ""
+
+    def expect_tooltip(self, expected: str, timeout=20.0):
+        assert wait_for(lambda: self.tooltip() == expected, timeout), \
+            f"the tooltip is {self.tooltip()!r}, not {expected!r}"
+
+    def choose(self, item: int):
+        assert self.desktop.lib("choose_menu_item", str(item)), "the menu did not open or close"
+
+    def end(self) -> int:
+        """The close that the end of a session runs (SIGTERM); the exit code."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        return self.process.wait(30)
+
+
+@pytest.fixture(scope="module")
+def desktop(tmp_path_factory):
+    d = Desktop(tmp_path_factory.mktemp("desktop"))
+    yield d
+    d.layout("us")
+    d.close()
+
+
+@pytest.fixture
+def window(desktop, request):
+    w = TargetWindow(desktop, "Fenster " + re.sub(r"[^A-Za-z0-9]+", " ", request.node.name))
+    yield w
+    w.close()
+
+
+@pytest.fixture
+def started(desktop):
+    runs = []
+
+    def start(tree, **kwargs):
+        run = Kippwerk(desktop, tree, **kwargs)
+        runs.append(run)
+        return run
+
+    yield start
+    for run in runs:
+        run.end()
+
+
+def flips(desktop, window, keys):
+    """Presses keys (xdotool names, or a keycode with Ctrl+Alt) with the window active."""
+    window.activate()
+    before = window.above()
+    if isinstance(keys, int):
+        desktop.run(str(XHELPER), "ctrl-alt", str(keys))
+    else:
+        desktop.run("xdotool", "key", keys)
+    return wait_for(lambda: window.above() != before, 10)
+
+
+# "A" alone would take the letter from every program: it is refused, the
+# tooltip says so, Ctrl+Alt+T applies, and another client can take the plain A.
+@pytest.mark.parametrize("value", ["A", "49", "Shift+Space"])
+def test_typing_key_alone_is_refused_and_told(desktop, window, started, tmp_path, value):
+    kippwerk = started(tmp_path, ini=f"[General]\nHotKey={value}\n")
+    kippwerk.expect_tooltip(
+        f"Kippwerk - Aktiv\nHotKey \u201E{value}\u201C nicht lesbar, es gilt Ctrl+Alt+T")
+    holder = Holder(desktop, 0, {"A": "61", "49": "31", "Shift+Space": "20"}[value])
+    try:
+        assert holder.held, "Kippwerk took the plain key"
+    finally:
+        holder.release()
+    assert flips(desktop, window, "ctrl+alt+t"), "Ctrl+Alt+T does not flip"
+    assert kippwerk.end() == 0
+
+
+# German names, and the letter keys of a German layout.
+@pytest.mark.parametrize("value, keys", [
+    ("Strg+Alt+\u00C4", 48),                # the key that types Ä
+    ("Ctrl+Alt+\u00E4", 48),
+    ("Strg+Alt+\u00DF", 20),                # ß
+    ("Ctrl+Alt+Entf", "ctrl+alt+Delete"),
+    ("Strg+Umschalt+Bild auf", "ctrl+shift+Prior"),
+    ("Strg+Alt+Pos1", "ctrl+alt+Home"),
+])
+def test_german_names_and_letters(desktop, window, started, tmp_path, value, keys):
+    desktop.layout("de")
+    try:
+        kippwerk = started(tmp_path, ini=f"[General]\nHotKey={value}\n")
+        kippwerk.expect_tooltip("Kippwerk - Aktiv")
+        time.sleep(0.3)  # the tooltip is set after the grab: make sure no second line follows
+        assert kippwerk.tooltip() == "Kippwerk - Aktiv"
+        assert flips(desktop, window, keys), f"{value} does not flip"
+        assert kippwerk.end() == 0
+    finally:
+        desktop.layout("us")
+
+
+# On a German layout the tooltip names the keys as a German Windows does.
+def test_taken_hotkey_named_in_german(desktop, started, tmp_path):
+    desktop.layout("de")
+    holder = Holder(desktop, CTRL_ALT, "74")  # t
+    try:
+        assert holder.held
+        kippwerk = started(tmp_path, ini="[General]\nHotKey=Strg+Alt+Entf\n")
+        kippwerk.expect_tooltip("Kippwerk - Aktiv")
+        kippwerk.end()
+        kippwerk = started(tmp_path / "taken")
+        kippwerk.expect_tooltip("Kippwerk - Aktiv\nStrg+Alt+T ist bereits belegt")
+    finally:
+        holder.release()
+        desktop.layout("us")
+
+
+# The other client ends its hold: switching "Aktiv" off and on takes the hotkey.
+def test_taken_hotkey_retried_when_aktiv_is_switched_on(desktop, window, started, tmp_path):
+    holder = Holder(desktop, CTRL_ALT, "74")
+    assert holder.held
+    try:
+        kippwerk = started(tmp_path)
+        assert wait_for(lambda: desktop.lib("icon_shown"), 20), "no tray icon"
+        kippwerk.expect_tooltip("Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+    finally:
+        holder.release()
+    kippwerk.choose(MENU_AKTIV)
+    kippwerk.expect_tooltip("Kippwerk - Inaktiv\nCtrl+Alt+T ist bereits belegt")
+    kippwerk.choose(MENU_AKTIV)
+    kippwerk.expect_tooltip("Kippwerk - Aktiv")
+    assert not Holder(desktop, CTRL_ALT, "74").held, "Kippwerk does not hold Ctrl+Alt+T"
+    assert flips(desktop, window, "ctrl+alt+t")
+    assert kippwerk.end() == 0
+
+
+# Nobody touches the menu: the retry timer takes the hotkey once it is free.
+def test_taken_hotkey_retried_by_the_timer(desktop, window, started, tmp_path):
+    holder = Holder(desktop, CTRL_ALT, "74")
+    assert holder.held
+    try:
+        kippwerk = started(tmp_path, env={"KIPPWERK_RETRY_MS": "500"})
+        kippwerk.expect_tooltip("Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+        time.sleep(1.5)  # ticks while it is still taken change nothing
+        assert kippwerk.tooltips()[-1] == "Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt"
+    finally:
+        holder.release()
+    kippwerk.expect_tooltip("Kippwerk - Aktiv")
+    assert flips(desktop, window, "ctrl+alt+t")
+    assert kippwerk.end() == 0
+
+
+# A new keyboard mapping puts T on a key that another client holds with
+# Ctrl+Alt: the tooltip says so, and the timer takes it once it is free.
+def test_new_mapping_with_a_taken_key_is_told(desktop, window, started, tmp_path):
+    kippwerk = started(tmp_path, env={"KIPPWERK_RETRY_MS": "500"})
+    kippwerk.expect_tooltip("Kippwerk - Aktiv")
+    holder = Holder(desktop, CTRL_ALT, "kc45")  # where Dvorak has its T
+    assert holder.held
+    try:
+        desktop.layout("us", "dvorak")
+        kippwerk.expect_tooltip("Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+    finally:
+        holder.release()
+    try:
+        kippwerk.expect_tooltip("Kippwerk - Aktiv")
+        assert flips(desktop, window, "ctrl+alt+t"), "Ctrl+Alt+T on Dvorak does not flip"
+    finally:
+        desktop.layout("us")
+    assert kippwerk.end() == 0
+
+
+# The same user on a second X display gets a Kippwerk there; a second start on
+# the same display ends at once; the lock names the display.
+def test_one_instance_per_display(desktop, started, tmp_path):
+    (tmp_path / "run").mkdir(mode=0o700)
+    second = subprocess.run(["bash", "-c", 'source "$0"; free_display', LIB], capture_output=True,
+                            text=True).stdout.strip()
+    xvfb = subprocess.Popen(["Xvfb", second, "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        env2 = dict(os.environ, DISPLAY=second)
+        assert wait_for(lambda: subprocess.run(["xdpyinfo"], env=env2, capture_output=True)
+                        .returncode == 0, 20), "the second display did not start"
+        run = tmp_path / "run"
+        first = started(tmp_path / "first", runtime=run)
+        first.expect_tooltip("Kippwerk - Aktiv")
+        other = started(tmp_path / "other", display=second, runtime=run)
+        other.expect_tooltip("Kippwerk - Aktiv")  # its own hotkey, not "bereits belegt"
+        assert first.process.poll() is None, "the first display's Kippwerk ended"
+        locks = sorted(p.name for p in run.iterdir())
+        assert locks == sorted([f"KippwerkMutex-{desktop.display[1:]}",
+                                f"KippwerkMutex-{second[1:]}"])
+        again = started(tmp_path / "again", display=second, runtime=run)
+        assert again.process.wait(20) == 0, "a second start on the same display did not end"
+        assert other.process.poll() is None
+        assert other.end() == 0
+    finally:
+        xvfb.terminate()
+        xvfb.wait(10)
+
+
+# The lock goes only after the hotkey: a start right after the end finds it free.
+def test_start_right_after_an_end_gets_the_hotkey(desktop, started, tmp_path):
+    first = started(tmp_path)
+    first.expect_tooltip("Kippwerk - Aktiv")
+    assert first.end() == 0
+    second = started(tmp_path)
+    second.expect_tooltip("Kippwerk - Aktiv")
+    time.sleep(0.5)
+    assert second.tooltip() == "Kippwerk - Aktiv", "the next start found the hotkey still taken"
+    assert second.process.poll() is None

@@ -170,7 +170,9 @@ std::string KeySymName(KeySym keysym, bool german) {
     // The character it types, where that is one that can be seen.
     if (const char32_t character = xkb_keysym_to_utf32(keysym); character > U' ') {
         const QString text = QString::fromUcs4(&character, 1);
-        if (text.at(0).isPrint()) return text.toUpper().toStdString();
+        // A capital that is two letters ("SS" for "ß") would name two keys.
+        const QString upper = text.toUpper();
+        if (text.at(0).isPrint()) return (upper.size() == text.size() ? upper : text).toStdString();
     }
     const auto name = [german](std::uint32_t virtualKey) {
         const std::string germanName = german ? GermanKeyName(virtualKey) : std::string();

@@ -242,6 +242,26 @@ def test_german_names_and_letters(desktop, window, started, tmp_path, value, key
         desktop.layout("us")
 
 
+# Hotkey texts as the program renders them (code: English|localized), on a US
+# and on a German layout, by the key-name helper that lib.sh builds.
+@pytest.mark.parametrize("layout, expected", [
+    ("us", ["modifiers Shift|Ctrl|Alt|Win", "C054 Ctrl+Alt+T|Ctrl+Alt+T",
+            "402E Ctrl+Delete|Ctrl+Delete", "C0DE Ctrl+Alt+'|Ctrl+Alt+'",
+            "C0BD Ctrl+Alt+-|Ctrl+Alt+-", "6021 Ctrl+Shift+Page Up|Ctrl+Shift+Page Up"]),
+    ("de", ["modifiers Umschalt|Strg|Alt|Win", "C054 Ctrl+Alt+T|Strg+Alt+T",
+            "402E Ctrl+Delete|Strg+Entf", "C0DE Ctrl+Alt+'|Strg+Alt+\u00C4",
+            "C0BD Ctrl+Alt+-|Strg+Alt+\u00DF", "6021 Ctrl+Shift+Page Up|Strg+Umschalt+Bild auf"]),
+])
+def test_key_names_of_the_layout(desktop, layout, expected):
+    desktop.layout(layout)
+    try:
+        names = desktop.run(str(REPO / "build/linux/tests-x11/keynames"), "C054", "402E", "C0DE",
+                            "C0BD", "6021")
+    finally:
+        desktop.layout("us")
+    assert names.splitlines() == expected
+
+
 # On a German layout the tooltip names the keys as a German Windows does.
 def test_taken_hotkey_named_in_german(desktop, started, tmp_path):
     desktop.layout("de")

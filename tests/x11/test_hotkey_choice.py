@@ -97,8 +97,11 @@ class TargetWindow:
         self.process = subprocess.Popen(["xmessage", "-name", "kippwerk-test", "-title", title,
                                          "-geometry", "300x120+150+150", title], env=desktop.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.id = desktop.run("xdotool", "search", "--sync", "--limit", "1", "--name",
-                              f"^{title}$").split()[0]
+        # A search fails now and then while another window goes away: search again.
+        found = wait_for(lambda: desktop.run("xdotool", "search", "--limit", "1", "--name",
+                                             f"^{title}$", check=False).split(), 20)
+        assert found, f"the window {title!r} did not appear"
+        self.id = found[0]
 
     def activate(self):
         self.desktop.run("xdotool", "windowactivate", "--sync", self.id, check=False)

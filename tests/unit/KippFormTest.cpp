@@ -383,6 +383,16 @@ TEST_F(KippFormTest, LostHotKeyIsToldAndTriedAgain) {
     EXPECT_FALSE(timer.Running);
 }
 
+TEST_F(KippFormTest, LossIsIgnoredByAStartThatEndsAtOnceAndAfterDestroy) {
+    app.Terminate();
+    Create();
+    Form().HotKeyLost();
+    Form().FormDestroy();
+    Form().HotKeyLost();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+    EXPECT_TRUE(timer.Calls.empty());
+}
+
 TEST_F(KippFormTest, DestroyStopsTheRetryTimer) {
     platform.Taken.insert({3, 0x54});
     Create();

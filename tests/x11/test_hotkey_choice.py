@@ -4,9 +4,8 @@ letters of a German layout are read, a taken hotkey is tried again (on
 "Aktiv", by the retry timer, after a new keyboard mapping), and each X display
 gets its own instance.
 
-Stands on its own until the shared pytest fixtures arrive: the desktop and the
-menu come from lib.sh's steps, everything else is checked here.
-Run: python3 -m pytest tests/x11/test_hotkey_choice.py
+The desktop, the menu and the X helpers come from conftest; each run of the
+program here gets its own user tree and environment, as the two-display case needs.
 """
 
 import os
@@ -19,11 +18,9 @@ from pathlib import Path
 
 import pytest
 
-HERE = Path(__file__).resolve().parent
-LIB = HERE / "lib.sh"
-REPO = HERE.parent.parent
-KIPPWERK = Path(os.environ.get("KIPPWERK_BIN", REPO / "build/linux/kippwerk"))
-XHELPER = REPO / "build/linux/tests-x11/xhelper"
+import kippwerk_x11 as kx
+
+KIPPWERK = kx.program_under_test()
 MENU_AKTIV = 1
 CTRL_ALT = 4 | 8  # X modifier masks: Control, Mod1
 
@@ -42,45 +39,31 @@ def wait_for(condition, timeout=20.0):
         time.sleep(0.1)
 
 
-class Desktop:
-    def __init__(self, work: Path):
-        self.work = work
-        script = 'source "$0"; ensure_built && start_desktop "$1" || exit 1; ' \
-                 'echo "$DISPLAY"; echo "${STARTED_PIDS[@]} $TINT2_PID"'
-        out = subprocess.run(["bash", "-c", script, LIB, work], capture_output=True, text=True,
-                             timeout=600, stdin=subprocess.DEVNULL)
-        assert out.returncode == 0, f"the virtual desktop did not start: {out.stderr[-500:]}"
-        display, pids = out.stdout.split("\n")[:2]
-        self.display = display
-        self.pids = [int(p) for p in pids.split()]
-        self.env = dict(os.environ, DISPLAY=display)
+class Desk:
+    """The session's desktop (conftest) with the few steps these cases use."""
 
-    def lib(self, *step, timeout=60) -> bool:
-        """One step of lib.sh on this desktop."""
-        return subprocess.run(["bash", "-c", 'source "$0"; "$@"', LIB, *step], env=self.env,
-                              timeout=timeout, stdin=subprocess.DEVNULL,
-                              capture_output=True).returncode == 0
+    def __init__(self, desktop, tools):
+        self.desktop = desktop
+        self.tools = tools
+        self.display = desktop.display
+        self.env = desktop.env
 
     def run(self, *command, check=True) -> str:
-        return subprocess.run(command, env=self.env, check=check, capture_output=True,
-                              text=True, timeout=30).stdout
+        out = self.desktop.run([str(c) for c in command], timeout=30)
+        if check and out.returncode != 0:
+            raise subprocess.CalledProcessError(out.returncode, command, out.stdout, out.stderr)
+        return out.stdout
 
     def layout(self, name: str, variant: str = ""):
         self.run("setxkbmap", name, *(["-variant", variant] if variant else []))
-
-    def close(self):
-        for pid in reversed(self.pids):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
 
 
 class Holder:
     """Another X client that holds a key combination (xhelper hold)."""
 
-    def __init__(self, desktop: Desktop, mask: int, key: str):
-        self.process = subprocess.Popen([XHELPER, "hold", str(mask), key], env=desktop.env,
+    def __init__(self, desktop: Desk, mask: int, key: str):
+        self.process = subprocess.Popen([desktop.tools["xhelper"], "hold", str(mask), key],
+                                        env=desktop.env,
                                         stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         self.held = line.strip() == "ready"
@@ -92,7 +75,7 @@ class Holder:
 
 
 class TargetWindow:
-    def __init__(self, desktop: Desktop, title: str):
+    def __init__(self, desktop: Desk, title: str):
         self.desktop = desktop
         self.process = subprocess.Popen(["xmessage", "-name", "kippwerk-test", "-title", title,
                                          "-geometry", "300x120+150+150", title], env=desktop.env,
@@ -118,7 +101,7 @@ class TargetWindow:
 class Kippwerk:
     """One run of the program in a user tree of its own, as lib.sh's kippwerk_env sets it up."""
 
-    def __init__(self, desktop: Desktop, tree: Path, ini: str | None = None, env=None,
+    def __init__(self, desktop: Desk, tree: Path, ini: str | None = None, env=None,
                  display: str | None = None, runtime: Path | None = None):
         self.desktop = desktop
         self.tree = tree
@@ -158,7 +141,7 @@ class Kippwerk:
             f"the tooltip is {self.tooltip()!r}, not {expected!r}"
 
     def choose(self, item: int):
-        assert self.desktop.lib("choose_menu_item", str(item)), "the menu did not open or close"
+        assert self.desktop.desktop.choose_menu_item(item), "the menu did not open or close"
 
     def end(self) -> int:
         """The close that the end of a session runs (SIGTERM); the exit code."""
@@ -167,27 +150,26 @@ class Kippwerk:
         return self.process.wait(30)
 
 
-@pytest.fixture(scope="module")
-def desktop(tmp_path_factory):
-    d = Desktop(tmp_path_factory.mktemp("desktop"))
+@pytest.fixture
+def desk(desktop, tools):
+    d = Desk(desktop, tools)
     yield d
     d.layout("us")
-    d.close()
 
 
 @pytest.fixture
-def window(desktop, request):
-    w = TargetWindow(desktop, "Fenster " + re.sub(r"[^A-Za-z0-9]+", " ", request.node.name))
+def window(desk, request):
+    w = TargetWindow(desk, "Fenster " + re.sub(r"[^A-Za-z0-9]+", " ", request.node.name))
     yield w
     w.close()
 
 
 @pytest.fixture
-def started(desktop):
+def started(desk):
     runs = []
 
     def start(tree, **kwargs):
-        run = Kippwerk(desktop, tree, **kwargs)
+        run = Kippwerk(desk, tree, **kwargs)
         runs.append(run)
         return run
 
@@ -196,30 +178,30 @@ def started(desktop):
         run.end()
 
 
-def flips(desktop, window, keys):
+def flips(desk, window, keys):
     """Presses keys (xdotool names, or a keycode with Ctrl+Alt) with the window active."""
     window.activate()
     before = window.above()
     if isinstance(keys, int):
-        desktop.run(str(XHELPER), "ctrl-alt", str(keys))
+        desk.run(desk.tools["xhelper"], "ctrl-alt", str(keys))
     else:
-        desktop.run("xdotool", "key", keys)
+        desk.run("xdotool", "key", keys)
     return wait_for(lambda: window.above() != before, 10)
 
 
 # "A" alone would take the letter from every program: it is refused, the
 # tooltip says so, Ctrl+Alt+T applies, and another client can take the plain A.
 @pytest.mark.parametrize("value", ["A", "49", "Shift+Space"])
-def test_typing_key_alone_is_refused_and_told(desktop, window, started, tmp_path, value):
+def test_typing_key_alone_is_refused_and_told(desk, window, started, tmp_path, value):
     kippwerk = started(tmp_path, ini=f"[General]\nHotKey={value}\n")
     kippwerk.expect_tooltip(
         f"Kippwerk - Aktiv\nHotKey \u201E{value}\u201C nicht lesbar, es gilt Ctrl+Alt+T")
-    holder = Holder(desktop, 0, {"A": "61", "49": "31", "Shift+Space": "20"}[value])
+    holder = Holder(desk, 0, {"A": "61", "49": "31", "Shift+Space": "20"}[value])
     try:
         assert holder.held, "Kippwerk took the plain key"
     finally:
         holder.release()
-    assert flips(desktop, window, "ctrl+alt+t"), "Ctrl+Alt+T does not flip"
+    assert flips(desk, window, "ctrl+alt+t"), "Ctrl+Alt+T does not flip"
     assert kippwerk.end() == 0
 
 
@@ -232,17 +214,17 @@ def test_typing_key_alone_is_refused_and_told(desktop, window, started, tmp_path
     ("Strg+Umschalt+Bild auf", "ctrl+shift+Prior"),
     ("Strg+Alt+Pos1", "ctrl+alt+Home"),
 ])
-def test_german_names_and_letters(desktop, window, started, tmp_path, value, keys):
-    desktop.layout("de")
+def test_german_names_and_letters(desk, window, started, tmp_path, value, keys):
+    desk.layout("de")
     try:
         kippwerk = started(tmp_path, ini=f"[General]\nHotKey={value}\n")
         kippwerk.expect_tooltip("Kippwerk - Aktiv")
         time.sleep(0.3)  # the tooltip is set after the grab: make sure no second line follows
         assert kippwerk.tooltip() == "Kippwerk - Aktiv"
-        assert flips(desktop, window, keys), f"{value} does not flip"
+        assert flips(desk, window, keys), f"{value} does not flip"
         assert kippwerk.end() == 0
     finally:
-        desktop.layout("us")
+        desk.layout("us")
 
 
 # Hotkey texts as the program renders them (code: English|localized), on a US
@@ -255,20 +237,19 @@ def test_german_names_and_letters(desktop, window, started, tmp_path, value, key
             "402E Ctrl+Delete|Strg+Entf", "C0DE Ctrl+Alt+'|Strg+Alt+\u00C4",
             "C0BD Ctrl+Alt+-|Strg+Alt+\u00DF", "6021 Ctrl+Shift+Page Up|Strg+Umschalt+Bild auf"]),
 ])
-def test_key_names_of_the_layout(desktop, layout, expected):
-    desktop.layout(layout)
+def test_key_names_of_the_layout(desk, layout, expected):
+    desk.layout(layout)
     try:
-        names = desktop.run(str(REPO / "build/linux/tests-x11/keynames"), "C054", "402E", "C0DE",
-                            "C0BD", "6021")
+        names = desk.run(desk.tools["keynames"], "C054", "402E", "C0DE", "C0BD", "6021")
     finally:
-        desktop.layout("us")
+        desk.layout("us")
     assert names.splitlines() == expected
 
 
 # On a German layout the tooltip names the keys as a German Windows does.
-def test_taken_hotkey_named_in_german(desktop, started, tmp_path):
-    desktop.layout("de")
-    holder = Holder(desktop, CTRL_ALT, "74")  # t
+def test_taken_hotkey_named_in_german(desk, started, tmp_path):
+    desk.layout("de")
+    holder = Holder(desk, CTRL_ALT, "74")  # t
     try:
         assert holder.held
         kippwerk = started(tmp_path, ini="[General]\nHotKey=Strg+Alt+Entf\n")
@@ -278,16 +259,16 @@ def test_taken_hotkey_named_in_german(desktop, started, tmp_path):
         kippwerk.expect_tooltip("Kippwerk - Aktiv\nStrg+Alt+T ist bereits belegt")
     finally:
         holder.release()
-        desktop.layout("us")
+        desk.layout("us")
 
 
 # The other client ends its hold: switching "Aktiv" off and on takes the hotkey.
-def test_taken_hotkey_retried_when_aktiv_is_switched_on(desktop, window, started, tmp_path):
-    holder = Holder(desktop, CTRL_ALT, "74")
+def test_taken_hotkey_retried_when_aktiv_is_switched_on(desk, window, started, tmp_path):
+    holder = Holder(desk, CTRL_ALT, "74")
     assert holder.held
     try:
         kippwerk = started(tmp_path)
-        assert wait_for(lambda: desktop.lib("icon_shown"), 20), "no tray icon"
+        assert wait_for(desk.desktop.icon_shown, 20), "no tray icon"
         kippwerk.expect_tooltip("Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
     finally:
         holder.release()
@@ -295,14 +276,14 @@ def test_taken_hotkey_retried_when_aktiv_is_switched_on(desktop, window, started
     kippwerk.expect_tooltip("Kippwerk - Inaktiv\nCtrl+Alt+T ist bereits belegt")
     kippwerk.choose(MENU_AKTIV)
     kippwerk.expect_tooltip("Kippwerk - Aktiv")
-    assert not Holder(desktop, CTRL_ALT, "74").held, "Kippwerk does not hold Ctrl+Alt+T"
-    assert flips(desktop, window, "ctrl+alt+t")
+    assert not Holder(desk, CTRL_ALT, "74").held, "Kippwerk does not hold Ctrl+Alt+T"
+    assert flips(desk, window, "ctrl+alt+t")
     assert kippwerk.end() == 0
 
 
 # Nobody touches the menu: the retry timer takes the hotkey once it is free.
-def test_taken_hotkey_retried_by_the_timer(desktop, window, started, tmp_path):
-    holder = Holder(desktop, CTRL_ALT, "74")
+def test_taken_hotkey_retried_by_the_timer(desk, window, started, tmp_path):
+    holder = Holder(desk, CTRL_ALT, "74")
     assert holder.held
     try:
         kippwerk = started(tmp_path, env={"KIPPWERK_RETRY_MS": "500"})
@@ -312,38 +293,35 @@ def test_taken_hotkey_retried_by_the_timer(desktop, window, started, tmp_path):
     finally:
         holder.release()
     kippwerk.expect_tooltip("Kippwerk - Aktiv")
-    assert flips(desktop, window, "ctrl+alt+t")
+    assert flips(desk, window, "ctrl+alt+t")
     assert kippwerk.end() == 0
 
 
 # A new keyboard mapping puts T on a key that another client holds with
 # Ctrl+Alt: the tooltip says so, and the timer takes it once it is free.
-def test_new_mapping_with_a_taken_key_is_told(desktop, window, started, tmp_path):
+def test_new_mapping_with_a_taken_key_is_told(desk, window, started, tmp_path):
     kippwerk = started(tmp_path, env={"KIPPWERK_RETRY_MS": "500"})
     kippwerk.expect_tooltip("Kippwerk - Aktiv")
-    holder = Holder(desktop, CTRL_ALT, "kc45")  # where Dvorak has its T
+    holder = Holder(desk, CTRL_ALT, "kc45")  # where Dvorak has its T
     assert holder.held
     try:
-        desktop.layout("us", "dvorak")
+        desk.layout("us", "dvorak")
         kippwerk.expect_tooltip("Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
     finally:
         holder.release()
     try:
         kippwerk.expect_tooltip("Kippwerk - Aktiv")
-        assert flips(desktop, window, "ctrl+alt+t"), "Ctrl+Alt+T on Dvorak does not flip"
+        assert flips(desk, window, "ctrl+alt+t"), "Ctrl+Alt+T on Dvorak does not flip"
     finally:
-        desktop.layout("us")
+        desk.layout("us")
     assert kippwerk.end() == 0
 
 
 # The same user on a second X display gets a Kippwerk there; a second start on
 # the same display ends at once; the lock names the display.
-def test_one_instance_per_display(desktop, started, tmp_path):
+def test_one_instance_per_display(desk, started, tmp_path):
     (tmp_path / "run").mkdir(mode=0o700)
-    second = subprocess.run(["bash", "-c", 'source "$0"; free_display', LIB], capture_output=True,
-                            text=True).stdout.strip()
-    xvfb = subprocess.Popen(["Xvfb", second, "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, second = kx.start_xvfb(kx.Processes(), tmp_path / "xvfb2.log", "800x600x24")
     try:
         env2 = dict(os.environ, DISPLAY=second)
         assert wait_for(lambda: subprocess.run(["xdpyinfo"], env=env2, capture_output=True)
@@ -355,7 +333,7 @@ def test_one_instance_per_display(desktop, started, tmp_path):
         other.expect_tooltip("Kippwerk - Aktiv")  # its own hotkey, not "bereits belegt"
         assert first.process.poll() is None, "the first display's Kippwerk ended"
         locks = sorted(p.name for p in run.iterdir())
-        assert locks == sorted([f"KippwerkMutex-{desktop.display[1:]}",
+        assert locks == sorted([f"KippwerkMutex-{desk.display[1:]}",
                                 f"KippwerkMutex-{second[1:]}"])
         again = started(tmp_path / "again", display=second, runtime=run)
         assert again.process.wait(20) == 0, "a second start on the same display did not end"
@@ -367,7 +345,7 @@ def test_one_instance_per_display(desktop, started, tmp_path):
 
 
 # The lock goes only after the hotkey: a start right after the end finds it free.
-def test_start_right_after_an_end_gets_the_hotkey(desktop, started, tmp_path):
+def test_start_right_after_an_end_gets_the_hotkey(desk, started, tmp_path):
     first = started(tmp_path)
     first.expect_tooltip("Kippwerk - Aktiv")
     assert first.end() == 0

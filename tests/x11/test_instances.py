@@ -74,7 +74,8 @@ def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs):
     info = own.stat()
     check((stat.S_IMODE(info.st_mode), info.st_uid) == (0o700, os.getuid()),
           f"the lock directory is private ({oct(info.st_mode)}, owner {info.st_uid})")
-    check((own / "KippwerkMutex").is_file(), "the lock file is in it")
+    check((own / f"KippwerkMutex-{os.environ['DISPLAY'].lstrip(':')}").is_file(),
+          "the lock file of this display is in it")
     kw.launch(no_runtime_dir=True)
     status = kw.wait_exit(15)
     check(status == 0, f"the second instance exits with {status}, not 0")

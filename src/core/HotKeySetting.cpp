@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AsciiText.h"
+#include "GermanKeyNames.h"
 #include "HotKeyCode.h"
 #include "HotKeyText.h"
 #include "IniInteger.h"
@@ -16,6 +17,8 @@ namespace kippwerk {
 namespace {
 
 constexpr std::uint32_t kModifierBits = kShiftBit | kCtrlBit | kAltBit | kWinBit;
+// Shift alone still types: it only changes what is typed.
+constexpr std::uint32_t kCommandBits = kCtrlBit | kAltBit | kWinBit;
 
 constexpr std::array<std::pair<std::string_view, std::uint32_t>, 8> kModifierNames = {{
     {"ctrl", kCtrlBit},
@@ -33,16 +36,76 @@ bool IsModifierKey(std::uint32_t vk) {
     return (vk >= 0x10 && vk <= 0x12) || vk == 0x5B || vk == 0x5C || (vk >= 0xA0 && vk <= 0xA5);
 }
 
-bool IsUsableCode(std::uint32_t code) {
+// `onKeyboard`: the layout said that a key types it, so it needs no name of its own.
+bool IsUsableCode(std::uint32_t code, bool onKeyboard = false) {
     const std::uint32_t vk = code & 0xFF;
     // A key without a name is none that a keyboard offers (mouse buttons, unused codes).
-    const bool named = !UsKeyName(vk).empty() || !MediaKeyName(vk).empty();
-    return (code & ~(kModifierBits | 0xFFu)) == 0 && named && !IsModifierKey(vk);
+    const bool named = onKeyboard || !UsKeyName(vk).empty() || !MediaKeyName(vk).empty();
+    return (code & ~(kModifierBits | 0xFFu)) == 0 && named && !IsModifierKey(vk) &&
+           ((code & kCommandBits) != 0 || !IsTypingKey(vk));
+}
+
+// The one character that a UTF-8 text holds, or nothing.
+std::optional<char32_t> SingleCharacter(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    if (length == 0 || text.size() != length) return std::nullopt;
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80) return std::nullopt;
+        character = (character << 6) | (byte & 0x3F);
+    }
+    // Overlong forms and surrogates name no character.
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (character < kSmallest[length] || character > 0x10FFFF ||
+        (character >= 0xD800 && character <= 0xDFFF))
+        return std::nullopt;
+    return character;
+}
+
+struct NamedKey {
+    std::uint32_t VirtualKey;
+    bool FromLayout;  // found by the character it types
+};
+
+std::optional<NamedKey> VirtualKeyOfName(std::string_view name,
+                                         const KeyOfCharacter& keyOfCharacter) {
+    if (auto vk = VirtualKeyFromUsName(name)) return NamedKey{*vk, false};
+    if (auto vk = VirtualKeyFromGermanName(name)) return NamedKey{*vk, false};
+    const auto character = SingleCharacter(name);
+    if (!character || *character <= U' ' || *character == 0x7F || !keyOfCharacter)
+        return std::nullopt;
+    const auto vk = keyOfCharacter(*character);
+    if (!vk || *vk == 0 || *vk > 0xFF) return std::nullopt;
+    return NamedKey{*vk, true};
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> ParseHotKeySetting(std::string_view text) {
+bool IsTypingKey(std::uint32_t vk) {
+    switch (vk) {
+        case 0x08:  // Backspace
+        case 0x09:  // Tab
+        case 0x0D:  // Enter
+        case 0x1B:  // Escape
+        case 0x20:  // Space
+        case 0xE2:  // the key beside the left Shift ("<>" on European keyboards)
+            return true;
+        default:
+            return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') ||
+                   (vk >= 0x60 && vk <= 0x6F) ||  // number pad: digits and characters
+                   (vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xDF);  // punctuation
+    }
+}
+
+std::optional<std::uint32_t> ParseHotKeySetting(std::string_view text,
+                                                const KeyOfCharacter& keyOfCharacter) {
     if (const auto number = ParseIniInteger(text)) {
         const auto code = static_cast<std::uint32_t>(*number);
         return *number > 0 && IsUsableCode(code) ? std::optional(code) : std::nullopt;
@@ -63,14 +126,17 @@ std::optional<std::uint32_t> ParseHotKeySetting(std::string_view text) {
         code |= bit;
         rest = TrimBlanks(rest.substr(plus + 1));
     }
-    const auto vk = VirtualKeyFromUsName(rest);
-    if (!vk || !IsUsableCode(code | *vk)) return std::nullopt;
-    return code | *vk;
+    const auto key = VirtualKeyOfName(rest, keyOfCharacter);
+    if (!key || !IsUsableCode(code | key->VirtualKey, key->FromLayout)) return std::nullopt;
+    return code | key->VirtualKey;
 }
 
-std::uint32_t LoadHotKeySetting(TIniFile& iniFile) {
-    return ParseHotKeySetting(iniFile.ReadString(kGeneralSection, kHotKeyKey))
-        .value_or(kDefaultHotKey);
+HotKeyChoice LoadHotKeySetting(TIniFile& iniFile, const KeyOfCharacter& keyOfCharacter) {
+    const std::string value = iniFile.ReadString(kGeneralSection, kHotKeyKey);
+    // A blank value chooses nothing, as a missing line does.
+    if (TrimBlanks(value).empty()) return {};
+    if (const auto code = ParseHotKeySetting(value, keyOfCharacter)) return {*code, std::nullopt};
+    return {kDefaultHotKey, value};
 }
 
 }  // namespace kippwerk

@@ -7,16 +7,6 @@ namespace kippwerk {
 
 namespace {
 
-// At most `count` characters, never cutting a UTF-8 sequence.
-std::string CutToCharacters(const std::string& text, std::size_t count) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
-        if (++characters > count) return text.substr(0, i);
-    }
-    return text;
-}
-
 MenuItemId RadioItemOfMode(std::uint8_t mode) {
     switch (mode) {
         case 1:
@@ -35,25 +25,26 @@ void TKippF::FormCreate() {
     SoundEnabled = settings.SoundEnabled;
     ActiveEnabled = settings.ActiveEnabled;
     AutostartMode = settings.AutostartMode;
-    HotKey1.HotKey = LoadHotKeySetting(*IniFile);
+    const HotKeyChoice choice = LoadHotKeySetting(*IniFile, P_.CharacterKey);
+    HotKey1.HotKey = choice.HotKey;
+    UnreadableHotKey_ = choice.Unreadable;
 
     // Registered whatever "Aktiv" says: the key stays ours while the program runs.
     // A start that ends at once takes none: when starts overlap, it could hold the
     // keys just as the instance that keeps running registers them.
-    // A refusal is told in the tooltip; the atom alone cannot tell it (it may be 0).
-    if (!P_.Application.TerminateRequested()) {
-        const std::size_t registered = P_.HotKeyManager1.Entries().size();
-        P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
-        HotKeyTaken_ = P_.HotKeyManager1.Entries().size() == registered;
-    }
+    HotKeyWanted_ = !P_.Application.TerminateRequested();
+    if (HotKeyWanted_) TakeHotKey();
 
     PopupMenu1.SetChecked(MenuItemId::Sound1, SoundEnabled);
     // The click handler flips the mark back and applies the loaded state.
     PopupMenu1.SetChecked(MenuItemId::Aktiv1, !ActiveEnabled);
+    Creating_ = true;
     Aktiv1Click();
+    Creating_ = false;
 
     ApplyAutostart();
     PopupMenu1.SetChecked(RadioItemOfMode(AutostartMode), true);
+    SyncRetryTimer();
 }
 
 void TKippF::HotKeyManager1HotKeyPressed(std::uint32_t HotKey, std::uint16_t /*Index*/) {
@@ -62,6 +53,9 @@ void TKippF::HotKeyManager1HotKeyPressed(std::uint32_t HotKey, std::uint16_t /*I
 }
 
 void TKippF::FormDestroy() {
+    HotKeyWanted_ = false;
+    HotKeyTaken_ = false;
+    SyncRetryTimer();
     IniFile.reset();
     P_.HotKeyManager1.UnregisterAll();
 }
@@ -82,6 +76,11 @@ void TKippF::Aktiv1Click() {
         P_.HotKeyManager1.OnHotKeyPressed = [this](std::uint32_t code, std::uint16_t index) {
             HotKeyManager1HotKeyPressed(code, index);
         };
+        // Switching on is the user's way to say "try again": the other program may have ended.
+        if (HotKeyTaken_ && !Creating_) {
+            TakeHotKey();
+            SyncRetryTimer();
+        }
         ShowHint();
     } else {
         ActiveEnabled = false;
@@ -107,6 +106,22 @@ bool TKippF::WriteSettings() {
 std::intptr_t TKippF::FormQueryEndSession() {
     Close();
     return 1;
+}
+
+void TKippF::RetryTimer1Timer() {
+    if (HotKeyTaken_) {
+        TakeHotKey();
+        if (!HotKeyTaken_) ShowHint();
+    }
+    SyncRetryTimer();
+}
+
+void TKippF::HotKeyLost() {
+    if (!HotKeyWanted_ || HotKeyTaken_) return;
+    P_.HotKeyManager1.UnregisterAll();
+    HotKeyTaken_ = true;
+    SyncRetryTimer();
+    ShowHint();
 }
 
 void TKippF::Close() {
@@ -140,13 +155,28 @@ void TKippF::MenuClick(MenuItemId item) {
 }
 
 void TKippF::ShowHint() {
-    std::string hint = P_.Application.Title + (ActiveEnabled ? " - Aktiv" : " - Inaktiv");
-    if (HotKeyTaken_) {
-        const std::string combination =
-            P_.LocalizedHotKeyText ? P_.LocalizedHotKeyText(HotKey1.HotKey) : std::string();
-        hint += "\n" + combination + " ist bereits belegt";
+    TrayHintState state{P_.Application.Title, ActiveEnabled, {}, UnreadableHotKey_, HotKeyTaken_};
+    if ((HotKeyTaken_ || UnreadableHotKey_) && P_.LocalizedHotKeyText)
+        state.Combination = P_.LocalizedHotKeyText(HotKey1.HotKey);
+    P_.CoolTrayIcon1.SetHint(TrayHint(state));
+}
+
+void TKippF::TakeHotKey() {
+    // A refusal shows in the entries; the atom alone cannot tell it (it may be 0).
+    const std::size_t registered = P_.HotKeyManager1.Entries().size();
+    P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
+    HotKeyTaken_ = P_.HotKeyManager1.Entries().size() == registered;
+}
+
+// No timer at all while the hotkey is ours or not wanted.
+void TKippF::SyncRetryTimer() {
+    if (HotKeyTaken_ && !RetryTimerRunning_) {
+        P_.RetryTimer1.Start(P_.RetryInterval);
+        RetryTimerRunning_ = true;
+    } else if (!HotKeyTaken_ && RetryTimerRunning_) {
+        P_.RetryTimer1.Stop();
+        RetryTimerRunning_ = false;
     }
-    P_.CoolTrayIcon1.SetHint(CutToCharacters(hint, kMaxHintLength));
 }
 
 void TKippF::ApplyAutostart() {

@@ -2,17 +2,22 @@
 // TKippF: the hidden main window. It owns the hotkey, the tray icon's hint and
 // menu, the settings and the autostart choice, and turns presses into flips.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Application.h"
 #include "Autostart.h"
 #include "HotKeyManager.h"
+#include "HotKeySetting.h"
 #include "IniFile.h"
 #include "PopupMenu.h"
+#include "Timer.h"
 #include "TopMost.h"
+#include "TrayHint.h"
 
 namespace kippwerk {
 
@@ -42,6 +47,11 @@ struct KippFormPlatform {
     std::function<std::string()> AutostartCommand;
     // A hotkey code as text in the names of the active keyboard layout.
     std::function<std::string(std::uint32_t code)> LocalizedHotKeyText;
+    // Tries a taken hotkey again; its ticks go to RetryTimer1Timer.
+    ITimer& RetryTimer1;
+    // The key that types a character in the active layout, for the settings file's hotkey.
+    KeyOfCharacter CharacterKey;
+    std::chrono::milliseconds RetryInterval = std::chrono::minutes(1);
 };
 
 class TKippF {
@@ -66,6 +76,11 @@ class TKippF {
     bool WriteSettings();
     // The session is ending: closes as the exit item does; the reply is always 1.
     std::intptr_t FormQueryEndSession();
+    // A tick of the retry timer: tries the taken hotkey again.
+    void RetryTimer1Timer();
+    // The platform lost the hotkey it held (a new keyboard mapping whose keys
+    // another program holds): told in the tooltip and tried again.
+    void HotKeyLost();
 
     // The form's close operation: FormClose, then the end of the application.
     void Close();
@@ -82,16 +97,25 @@ class TKippF {
     std::uint8_t AutostartMode = 0;
 
     // The longest tooltip that the tray shows.
-    static constexpr std::size_t kMaxHintLength = 127;
+    static constexpr std::size_t kMaxHintLength = kippwerk::kMaxHintLength;
 
   private:
     void ApplyAutostart();
     void ShowHint();
+    void TakeHotKey();
+    void SyncRetryTimer();
 
     KippFormPlatform P_;
     std::unique_ptr<TIniFile> IniFile;
-    // The registration was refused: the tooltip says so as long as the program runs.
+    // A start that ends at once takes no hotkey.
+    bool HotKeyWanted_ = false;
+    // Wanted but refused: the tooltip says so until a retry takes it.
     bool HotKeyTaken_ = false;
+    bool RetryTimerRunning_ = false;
+    // FormCreate's own call of Aktiv1Click follows the first attempt: no second one.
+    bool Creating_ = false;
+    // The settings file's hotkey value when it could not be read.
+    std::optional<std::string> UnreadableHotKey_;
 };
 
 }  // namespace kippwerk

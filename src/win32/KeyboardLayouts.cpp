@@ -55,4 +55,22 @@ std::vector<LayoutHandle> KeyboardLayouts::LoadedLayouts(int maxCount) {
     return result;
 }
 
+std::optional<std::uint32_t> KeyboardLayouts::KeyOfCharacter(char32_t character) {
+    if (character == 0 || character > 0xFFFF) return std::nullopt;
+    const auto upper = static_cast<wchar_t>(character);
+    // CharLowerW takes a single character in the low word of its argument.
+    const auto lower = static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(
+        CharLowerW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(upper)))));
+    const HKL layout = ::GetKeyboardLayout(0);
+    for (wchar_t c : {lower, upper}) {
+        const SHORT scan = VkKeyScanExW(c, layout);
+        if (scan == -1) continue;
+        const auto virtualKey = static_cast<std::uint32_t>(scan & 0xFF);
+        // Characters that need Ctrl or Alt (AltGr) are no key of their own.
+        if (virtualKey == 0xFF || (scan & 0x0600) != 0) continue;
+        return virtualKey;
+    }
+    return std::nullopt;
+}
+
 }  // namespace kippwerk

@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard-layout functions behind the hotkey text.
 
+#include <optional>
+
 #include "HotKeyText.h"
 
 namespace kippwerk {
@@ -15,6 +17,10 @@ class KeyboardLayouts : public IKeyboardLayouts {
     LayoutHandle LoadLayout(const std::string& id, std::uint32_t flags) override;
     void UnloadLayout(LayoutHandle layout) override;
     std::vector<LayoutHandle> LoadedLayouts(int maxCount) override;
+
+    // The virtual key of the key that types a character, alone or with Shift,
+    // in the calling thread's active layout.
+    std::optional<std::uint32_t> KeyOfCharacter(char32_t character);
 };
 
 // Startup when made, Finish when gone: the unit's steps around the whole program.

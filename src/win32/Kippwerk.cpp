@@ -3,6 +3,7 @@
 
 #include "WindowsApi.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "Application.h"
@@ -14,6 +15,7 @@
 #include "MainWindow.h"
 #include "MessageLoop.h"
 #include "ModulePath.h"
+#include "RetryInterval.h"
 #include "RunKeyStore.h"
 #include "Settings.h"
 #include "SettingsLocation.h"
@@ -22,6 +24,7 @@
 #include "TrayMenu.h"
 #include "Utf.h"
 #include "WindowSystem.h"
+#include "WindowTimer.h"
 
 namespace kippwerk {
 namespace {
@@ -37,7 +40,16 @@ bool SoundSetting() {
     return LoadSettings(iniFile).SoundEnabled;
 }
 
-int Run(HINSTANCE instance, THotKeyText& hotKeyText) {
+constexpr UINT_PTR kRetryTimerId = 1;
+
+// The test hook's value; unset gives null, and so the minute.
+std::string RetryHook() {
+    wchar_t value[32] = {};
+    const DWORD length = GetEnvironmentVariableW(Utf16(kRetryIntervalVariable).c_str(), value, 32);
+    return length > 0 && length < 32 ? Utf8(std::wstring_view(value, length)) : std::string();
+}
+
+int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     MessageLoop loop;
     TApplication application(loop);
     WindowSystem windows;
@@ -58,6 +70,8 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText) {
     HotKeyComponent hotKeys;
     TrayIcon trayIcon(instance, application.Title);
     RunKeyStore autostart;
+    WindowTimer retryTimer(kRetryTimerId);
+    const std::string retryHook = RetryHook();
     TKippF form(KippFormPlatform{
         .Application = application,
         .HotKeyManager1 = hotKeys.Manager,
@@ -68,11 +82,15 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText) {
         .AutostartCommand = [] { return QuotedCommand(Utf8(ExecutablePath())); },
         .LocalizedHotKeyText =
             [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },
+        .RetryTimer1 = retryTimer,
+        .CharacterKey =
+            [&layouts](char32_t character) { return layouts.KeyOfCharacter(character); },
+        .RetryInterval = RetryIntervalFromTestHook(retryHook.empty() ? nullptr : retryHook.c_str()),
     });
     TrayMenu menu(form.PopupMenu1);
     trayIcon.PopupMenu = &menu;
     trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
-    MainWindow mainWindow(application.Title, form, application);
+    MainWindow mainWindow(application.Title, form, application, retryTimer);
 
     // Whatever the mode: an all-users value of the other build would start
     // the program for everybody.
@@ -98,7 +116,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     THotKeyText hotKeyText(layouts);
     HotKeyTextUnit hotKeyTextUnit(hotKeyText);
     try {
-        return Run(instance, hotKeyText);
+        return Run(instance, hotKeyText, layouts);
     } catch (const std::exception& error) {
         ShowError(error.what());
         return 1;

@@ -4,10 +4,13 @@
 
 namespace kippwerk {
 
-MainWindow::MainWindow(const std::string& title, TKippF& form, TApplication& application)
+MainWindow::MainWindow(const std::string& title, TKippF& form, TApplication& application,
+                       WindowTimer& retryTimer)
     : Window_(L"KippwerkMainWindow", Utf16(title).c_str(), nullptr, WS_EX_TOOLWINDOW),
       Form_(form),
-      Application_(application) {
+      Application_(application),
+      RetryTimer_(retryTimer) {
+    RetryTimer_.Attach(Window_.Handle());
     Window_.OnMessage = [this](UINT message, WPARAM wParam, LPARAM lParam) {
         return Receive(message, wParam, lParam);
     };
@@ -22,6 +25,10 @@ std::optional<LRESULT> MainWindow::Receive(UINT message, WPARAM wParam, LPARAM) 
             return Form_.FormQueryEndSession();
         case WM_ENDSESSION:
             if (wParam) Application_.Terminate();
+            return 0;
+        case WM_TIMER:
+            if (wParam != RetryTimer_.Id()) return std::nullopt;
+            Form_.RetryTimer1Timer();
             return 0;
         default:
             return std::nullopt;

@@ -4,12 +4,15 @@
 
 #include "HiddenWindow.h"
 #include "KippForm.h"
+#include "WindowTimer.h"
 
 namespace kippwerk {
 
 class MainWindow {
   public:
-    MainWindow(const std::string& title, TKippF& form, TApplication& application);
+    // The retry timer ticks on this window.
+    MainWindow(const std::string& title, TKippF& form, TApplication& application,
+               WindowTimer& retryTimer);
 
     HWND Handle() const { return Window_.Handle(); }
 
@@ -19,6 +22,7 @@ class MainWindow {
     HiddenWindow Window_;
     TKippF& Form_;
     TApplication& Application_;
+    WindowTimer& RetryTimer_;
 };
 
 }  // namespace kippwerk

@@ -8,9 +8,9 @@
 
 namespace kippwerk {
 
-InstanceLock::InstanceLock(const std::filesystem::path& directory) {
-    if (directory.empty()) return;
-    const auto file = directory / kInstanceLockName;
+InstanceLock::InstanceLock(const std::filesystem::path& directory, const std::string& name) {
+    if (directory.empty() || name.empty() || name.find('/') != std::string::npos) return;
+    const auto file = directory / name;
     Fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Fd_ < 0) return;
     if (flock(Fd_, LOCK_EX | LOCK_NB) != 0) {

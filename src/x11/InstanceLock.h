@@ -1,8 +1,10 @@
 #pragma once
-// One instance per user session: an exclusive lock on the file "KippwerkMutex"
-// in the user's runtime directory, dropped by the kernel when the process ends.
+// One instance per user and X display: an exclusive lock on a file named for
+// the display in the user's runtime directory, dropped by the kernel when the
+// process ends.
 
 #include <filesystem>
+#include <string>
 
 namespace kippwerk {
 
@@ -10,7 +12,8 @@ class InstanceLock {
   public:
     // Tries the lock at once. A lock that cannot even be tried (no safe
     // directory, no file) counts as taken by this instance.
-    explicit InstanceLock(const std::filesystem::path& directory);
+    // `name` is a plain file name (InstanceLockName).
+    InstanceLock(const std::filesystem::path& directory, const std::string& name);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -23,7 +26,5 @@ class InstanceLock {
     int Fd_ = -1;
     bool AlreadyRunning_ = false;
 };
-
-inline constexpr const char* kInstanceLockName = "KippwerkMutex";
 
 }  // namespace kippwerk

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "GermanKeyNames.h"
 #include "UsKeyNames.h"
 
 namespace kippwerk {
@@ -112,31 +113,75 @@ KeySym KeySymOfVirtualKey(std::uint32_t virtualKey) {
     return entry ? entry->Sym : kNoKeySym;
 }
 
+namespace {
+
+// The keyboard's rows, left to right, each with the keycode of its first key.
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> kRows{{
+    {"1234567890", 10},
+    {"QWERTYUIOP", 24},
+    {"ASDFGHJKL", 38},
+    {"ZXCVBNM", 52},
+}};
+
+// The punctuation keys' places: virtual key and keycode.
+constexpr std::array<std::pair<std::uint32_t, std::uint8_t>, 12> kPlaces{{
+    {0xBD, 20},  // - (ß on a German keyboard)
+    {0xBB, 21},  // =
+    {0xDB, 34},  // [ (Ü)
+    {0xDD, 35},  // ]
+    {0xBA, 47},  // ; (Ö)
+    {0xDE, 48},  // ' (Ä)
+    {0xC0, 49},  // `
+    {0xDC, 51},  // \ (#)
+    {0xBC, 59},  // ,
+    {0xBE, 60},  // .
+    {0xBF, 61},  // /
+    {0xE2, 94},  // the key beside the left Shift
+}};
+
+}  // namespace
+
 std::uint8_t UsKeyPosition(std::uint32_t virtualKey) {
-    // The keyboard's rows, left to right, each with the keycode of its first key.
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> rows{{
-        {"1234567890", 10},
-        {"QWERTYUIOP", 24},
-        {"ASDFGHJKL", 38},
-        {"ZXCVBNM", 52},
-    }};
+    for (const auto& [key, keycode] : kPlaces)
+        if (key == virtualKey) return keycode;
     if (virtualKey >= 0x80) return 0;
-    for (const auto& [keys, first] : rows)
+    for (const auto& [keys, first] : kRows)
         if (auto at = keys.find(static_cast<char>(virtualKey)); at != std::string_view::npos)
             return static_cast<std::uint8_t>(first + at);
     return 0;
 }
 
-std::string KeySymName(KeySym keysym) {
+std::uint32_t VirtualKeyAtUsPosition(std::uint8_t keycode) {
+    for (const auto& [key, place] : kPlaces)
+        if (place == keycode) return key;
+    for (const auto& [keys, first] : kRows)
+        if (keycode >= first && keycode < first + keys.size())
+            return static_cast<unsigned char>(keys[keycode - first]);
+    return 0;
+}
+
+bool IsPlaceKey(std::uint32_t virtualKey) {
+    for (const auto& [key, keycode] : kPlaces)
+        if (key == virtualKey) return true;
+    return false;
+}
+
+std::string KeySymName(KeySym keysym, bool german) {
     // The character it types, where that is one that can be seen.
     if (const char32_t character = xkb_keysym_to_utf32(keysym); character > U' ') {
         const QString text = QString::fromUcs4(&character, 1);
-        if (text.at(0).isPrint()) return text.toUpper().toStdString();
+        // A capital that is two letters ("SS" for "ß") would name two keys.
+        const QString upper = text.toUpper();
+        if (text.at(0).isPrint()) return (upper.size() == text.size() ? upper : text).toStdString();
     }
-    if (keysym >= XK_F1 && keysym <= XK_F24) return UsKeyName(kF1 + (keysym - XK_F1));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return UsKeyName(kNumpad0 + (keysym - XK_KP_0));
+    const auto name = [german](std::uint32_t virtualKey) {
+        const std::string germanName = german ? GermanKeyName(virtualKey) : std::string();
+        return germanName.empty() ? UsKeyName(virtualKey) : germanName;
+    };
+    if (keysym >= XK_F1 && keysym <= XK_F24) return name(kF1 + (keysym - XK_F1));
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return name(kNumpad0 + (keysym - XK_KP_0));
     for (const auto& entry : kKeys)
-        if (entry.Sym == keysym) return UsKeyName(entry.VirtualKey);
+        if (entry.Sym == keysym) return name(entry.VirtualKey);
     return "";
 }
 

@@ -5,6 +5,7 @@
 #include <QSessionManager>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,11 +16,14 @@
 #include "HotKeyText.h"
 #include "IniFileStore.h"
 #include "InstanceLock.h"
+#include "InstanceLockName.h"
 #include "KippForm.h"
 #include "LatencyTrace.h"
 #include "PosixDisk.h"
 #include "QtMessageLoop.h"
+#include "QtTimer.h"
 #include "ReadyReport.h"
+#include "RetryInterval.h"
 #include "Settings.h"
 #include "SignalNotifier.h"
 #include "SoundPlayer.h"
@@ -41,6 +45,12 @@ constexpr std::chrono::seconds kOneShotSoundLimit{5};
 
 std::filesystem::path SettingsPath(const std::string& title) {
     return ConfigHome() / (title + ".ini");
+}
+
+// The display that the connection was made to, as the environment names it.
+std::string DisplayName() {
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
 }
 
 // The switch's flip sounds only when the settings file lets it.
@@ -85,7 +95,8 @@ int Run(int argc, char* argv[]) {
     QtMessageLoop loop;
     TApplication application(loop);
 
-    InstanceLock instanceLock(RuntimeDir());
+    // One instance per display: the same user may run a second X server (VNC, nested).
+    InstanceLock instanceLock(RuntimeDir(), InstanceLockName(DisplayName()));
     if (instanceLock.AlreadyRunning()) application.Terminate();
 
     application.Title = kApplicationTitle;
@@ -101,6 +112,7 @@ int Run(int argc, char* argv[]) {
     TrayIcon tray;
     ReadyReport readyReport(x.Root());
     XdgAutostartStore autostart(disk);
+    QtTimer retryTimer;
     TKippF form(KippFormPlatform{
         .Application = application,
         .HotKeyManager1 = hotKeyManager,
@@ -115,7 +127,13 @@ int Run(int argc, char* argv[]) {
         .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
         .LocalizedHotKeyText =
             [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },
+        .RetryTimer1 = retryTimer,
+        .CharacterKey =
+            [&layouts](char32_t character) { return layouts.KeyOfCharacter(character); },
+        .RetryInterval = RetryIntervalFromTestHook(std::getenv(kRetryIntervalVariable)),
     });
+    retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
+    hotKeys.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
     tray.Attach(form);
     form.FormCreate();
 
@@ -133,8 +151,11 @@ int Run(int argc, char* argv[]) {
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
 
     application.Run();
-    instanceLock.Release();
     form.FormDestroy();
+    // The lock goes only once the server has taken the hotkey back, so that the
+    // next instance on this display finds it free.
+    x.Sync();
+    instanceLock.Release();
     hotKeyText.Finish();
     return 0;
 }

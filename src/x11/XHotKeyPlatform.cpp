@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "HotKeyCode.h"
-#include "KeySymTable.h"
+#include "KeyCodes.h"
 
 namespace kippwerk {
 XHotKeyPlatform::XHotKeyPlatform(XConnection& x)
@@ -44,18 +44,7 @@ void XHotKeyPlatform::ResolveKeys(Registration& registration) const {
     if (registration.Modifiers & kModControl) registration.Mask |= XCB_MOD_MASK_CONTROL;
     if (registration.Modifiers & kModAlt) registration.Mask |= Masks_.Alt;
     if (registration.Modifiers & kModWin) registration.Mask |= Masks_.Super;
-    registration.Keycodes.clear();
-    const KeySym sym = KeySymOfVirtualKey(registration.VirtualKey);
-    XcbPtr<xcb_keycode_t> keycodes(
-        sym == kNoKeySym ? nullptr : xcb_key_symbols_get_keycode(Symbols_.get(), sym));
-    for (const xcb_keycode_t* k = keycodes.get(); k && *k != XCB_NO_SYMBOL; ++k)
-        if (std::find(registration.Keycodes.begin(), registration.Keycodes.end(), *k) ==
-            registration.Keycodes.end())
-            registration.Keycodes.push_back(*k);
-    if (registration.Keycodes.empty()) {
-        if (const auto position = UsKeyPosition(registration.VirtualKey); position != 0)
-            registration.Keycodes.push_back(position);
-    }
+    registration.Keycodes = KeycodesOfVirtualKey(Symbols_.get(), registration.VirtualKey);
 }
 
 std::vector<std::uint16_t> XHotKeyPlatform::LockStates() const {
@@ -169,10 +158,14 @@ void XHotKeyPlatform::MappingChanged() {
     Symbols_.reset(xcb_key_symbols_alloc(X_.Get()));
     Masks_ = ReadModifierMasks(X_.Get(), Symbols_.get());
     Held_.clear();
+    std::vector<std::uint16_t> lost;
     for (auto& registration : Registrations_) {
         ResolveKeys(registration);
-        Grab(registration);
+        if (!Grab(registration)) lost.push_back(registration.Id);
     }
+    // Told once the list is no longer walked: the handler may release registrations.
+    if (OnGrabLost)
+        for (std::uint16_t id : lost) OnGrabLost(id);
 }
 
 }  // namespace kippwerk

@@ -32,6 +32,9 @@ class XHotKeyPlatform : public IHotKeyPlatform {
 
     // Where hotkey messages go: the manager's window procedure.
     std::function<void(TMessage&)> OnMessage;
+    // A new keyboard mapping whose keys another client holds: the registration
+    // is kept but grabs nothing until it is released and made again.
+    std::function<void(std::uint16_t id)> OnGrabLost;
 
     // Key and keyboard-mapping events of the connection.
     void HandleEvent(const xcb_generic_event_t& event);

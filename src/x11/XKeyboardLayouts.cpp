@@ -2,20 +2,24 @@
 
 #include "XcbXkb.h"
 
+#include <bit>
+#include <string_view>
+
+#include "KeyCodes.h"
 #include "KeySymTable.h"
 #include "UsKeyNames.h"
 
 namespace kippwerk {
 
-XKeyboardLayouts::XKeyboardLayouts(XConnection& x)
-    : X_(x), Symbols_(xcb_key_symbols_alloc(x.Get()), xcb_key_symbols_free) {}
+XKeyboardLayouts::XKeyboardLayouts(XConnection& x) : X_(x) {}
+
+XKeyboardLayouts::Symbols XKeyboardLayouts::CurrentSymbols() const {
+    return Symbols(xcb_key_symbols_alloc(X_.Get()), xcb_key_symbols_free);
+}
 
 std::uint32_t XKeyboardLayouts::ScanCode(std::uint32_t virtualKey) {
-    const KeySym sym = KeySymOfVirtualKey(virtualKey);
-    XcbPtr<xcb_keycode_t> keycodes(
-        sym == kNoKeySym ? nullptr : xcb_key_symbols_get_keycode(Symbols_.get(), sym));
-    if (keycodes && *keycodes != XCB_NO_SYMBOL) return *keycodes;
-    return UsKeyPosition(virtualKey);
+    const auto keycodes = KeycodesOfVirtualKey(CurrentSymbols().get(), virtualKey);
+    return keycodes.empty() ? 0 : keycodes.front();
 }
 
 std::uint32_t XKeyboardLayouts::ScanCodeIn(std::uint32_t virtualKey, LayoutHandle layout) {
@@ -29,10 +33,10 @@ std::string XKeyboardLayouts::KeyNameText(std::uint32_t value) {
     if (code == 0) return "";
     if (Current_ == kUsEnglishLayout) return UsKeyName(code);
     const auto keycode = static_cast<xcb_keycode_t>(code);
-    const int column = ActiveColumn();
-    xcb_keysym_t sym = xcb_key_symbols_get_keysym(Symbols_.get(), keycode, column);
-    if (sym == XCB_NO_SYMBOL) sym = xcb_key_symbols_get_keysym(Symbols_.get(), keycode, 0);
-    return KeySymName(sym);
+    const Symbols symbols = CurrentSymbols();
+    xcb_keysym_t sym = xcb_key_symbols_get_keysym(symbols.get(), keycode, ActiveColumn());
+    if (sym == XCB_NO_SYMBOL) sym = xcb_key_symbols_get_keysym(symbols.get(), keycode, 0);
+    return KeySymName(sym, GermanLayout());
 }
 
 LayoutHandle XKeyboardLayouts::LoadLayout(const std::string& id, std::uint32_t) {
@@ -46,15 +50,47 @@ std::vector<LayoutHandle> XKeyboardLayouts::LoadedLayouts(int maxCount) {
     return layouts;
 }
 
-int XKeyboardLayouts::ActiveColumn() {
+std::optional<std::uint32_t> XKeyboardLayouts::KeyOfCharacter(char32_t character) {
+    return VirtualKeyTyping(X_.Get(), CurrentSymbols().get(), character, ActiveColumn());
+}
+
+int XKeyboardLayouts::ActiveGroup() {
     xcb_connection_t* c = X_.Get();
     XcbPtr<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
         c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
     if (!use || !use->supported) return 0;
     XcbPtr<xcb_xkb_get_state_reply_t> state(
         xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    return state ? state->group : 0;
+}
+
+int XKeyboardLayouts::ActiveColumn() {
     // The core keyboard map lists two levels per group.
-    return state ? state->group * 2 : 0;
+    return ActiveGroup() * 2;
+}
+
+bool XKeyboardLayouts::GermanLayout() {
+    xcb_connection_t* c = X_.Get();
+    const int group = ActiveGroup();
+    XcbPtr<xcb_xkb_get_names_reply_t> names(xcb_xkb_get_names_reply(
+        c, xcb_xkb_get_names(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_NAME_DETAIL_GROUP_NAMES),
+        nullptr));
+    // Only the groups with a name are listed, in the order of their bits.
+    if (!names || group > 3 || !(names->groupNames & (1u << group))) return false;
+    const int index = std::popcount(static_cast<unsigned>(names->groupNames & ((1u << group) - 1)));
+    xcb_xkb_get_names_value_list_t list{};
+    xcb_xkb_get_names_value_list_unpack(xcb_xkb_get_names_value_list(names.get()), names->nTypes,
+                                        names->indicators, names->virtualMods, names->groupNames,
+                                        names->nKeys, names->nKeyAliases, names->nRadioGroups,
+                                        names->which, &list);
+    if (!list.groups) return false;
+    XcbPtr<xcb_get_atom_name_reply_t> name(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, list.groups[index]), nullptr));
+    if (!name) return false;
+    const std::string_view text(
+        xcb_get_atom_name_name(name.get()),
+        static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
+    return text.starts_with("German");
 }
 
 }  // namespace kippwerk

@@ -12,6 +12,7 @@
 #include "HotKeyManager.h"
 #include "IniFile.h"
 #include "KippForm.h"
+#include "Timer.h"
 #include "TopMost.h"
 
 namespace kippwerk::testing {
@@ -155,6 +156,21 @@ class FakeTray : public ITrayIcon {
   public:
     void SetHint(const std::string& hint) override { Hints.push_back(hint); }
     std::vector<std::string> Hints;
+};
+
+// Records starts and stops; ticks come from the test, by calling the handler.
+class FakeTimer : public ITimer {
+  public:
+    void Start(std::chrono::milliseconds interval) override {
+        Calls.push_back("Start " + std::to_string(interval.count()));
+        Running = true;
+    }
+    void Stop() override {
+        Calls.push_back("Stop");
+        Running = false;
+    }
+    bool Running = false;
+    std::vector<std::string> Calls;
 };
 
 }  // namespace kippwerk::testing

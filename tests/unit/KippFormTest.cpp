@@ -20,14 +20,14 @@ class KippFormTest : public ::testing::Test {
 
     TKippF& Form() {
         if (!form) {
-            form = std::make_unique<TKippF>(
-                KippFormPlatform{app, manager, tray, windows, autostart,
-                                 [this](const std::string& title) {
-                                     openedTitles.push_back(title);
-                                     return std::make_unique<FakeProfileStore>(ini);
-                                 },
-                                 [] { return kCommand; },
-                                 [this](std::uint32_t code) { return localizedText(code); }});
+            form = std::make_unique<TKippF>(KippFormPlatform{
+                app, manager, tray, windows, autostart,
+                [this](const std::string& title) {
+                    openedTitles.push_back(title);
+                    return std::make_unique<FakeProfileStore>(ini);
+                },
+                [] { return kCommand; }, [this](std::uint32_t code) { return localizedText(code); },
+                timer, characterKey});
         }
         return *form;
     }
@@ -42,6 +42,13 @@ class KippFormTest : public ::testing::Test {
         message.WParam = manager.Entries()[0].Atom;
         message.LParam = static_cast<std::intptr_t>(HotKeyMessageLParam(3, 0x54));
         manager.WindowProcedure(message);
+    }
+
+    // Registrations of Ctrl+Alt+T asked of the platform, refused or not.
+    long Attempts() const {
+        return std::count_if(platform.Calls.begin(), platform.Calls.end(), [](const auto& call) {
+            return call.starts_with("Register ") && call.ends_with(" 3 84");
+        });
     }
 
     std::vector<MenuItemId> CheckedItems() const {
@@ -73,6 +80,8 @@ class KippFormTest : public ::testing::Test {
     FakeTray tray;
     FakeWindowSystem windows;
     FakeAutostartStore autostart;
+    FakeTimer timer;
+    KeyOfCharacter characterKey;
     MemoryIni ini;
     std::vector<std::string> openedTitles;
     std::function<std::string(std::uint32_t)> localizedText = [](std::uint32_t code) {
@@ -312,6 +321,141 @@ TEST_F(KippFormTest, UnusableHotKeyValueKeepsCtrlAltT) {
     Create();
     EXPECT_EQ(Form().HotKey1.HotKey, 0xC054u);
     EXPECT_EQ(platform.Calls.front(), "AddAtom HotKeyManagerHotKey49236");
+}
+
+// The tooltip tells an unreadable value and the combination in force, in both states.
+TEST_F(KippFormTest, UnreadableHotKeyValueIsTold) {
+    ini.Values["General"]["HotKey"] = "A";  // a typing key alone
+    Create();
+    Form().MenuClick(MenuItemId::Aktiv1);
+    EXPECT_THAT(
+        tray.Hints,
+        ElementsAre("Kippwerk - Aktiv\nHotKey \u201EA\u201C nicht lesbar, es gilt Strg+Alt+T",
+                    "Kippwerk - Inaktiv\nHotKey \u201EA\u201C nicht lesbar, es gilt "
+                    "Strg+Alt+T"));
+    EXPECT_EQ(platform.Registered.begin()->second,
+              std::make_pair(std::uint16_t{3}, std::uint16_t{'T'}));
+    EXPECT_TRUE(timer.Calls.empty());
+}
+
+TEST_F(KippFormTest, BlankHotKeyValueChoosesNothingAndSaysNothing) {
+    ini.Values["General"]["HotKey"] = "  ";
+    Create();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+}
+
+TEST_F(KippFormTest, UnreadableValueAndTakenDefaultGiveTwoLines) {
+    ini.Values["General"]["HotKey"] = "Ctrl+Alt+Foo";
+    platform.Taken.insert({3, 0x54});
+    Create();
+    EXPECT_THAT(tray.Hints,
+                ElementsAre("Kippwerk - Aktiv\nHotKey \u201ECtrl+Alt+Foo\u201C nicht "
+                            "lesbar, es gilt Strg+Alt+T\nStrg+Alt+T ist bereits belegt"));
+}
+
+TEST_F(KippFormTest, LetterOfTheActiveLayoutIsAskedFor) {
+    ini.Values["General"]["HotKey"] = "Ctrl+Alt+\u00C4";
+    characterKey = [](char32_t c) -> std::optional<std::uint32_t> {
+        return c == U'\u00C4' ? std::optional<std::uint32_t>(0xDE) : std::nullopt;
+    };
+    Create();
+    EXPECT_EQ(Form().HotKey1.HotKey, 0xC0DEu);
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+}
+
+// No timer at all while the hotkey is ours, or when a start ends at once.
+TEST_F(KippFormTest, NoRetryTimerWhenTheHotKeyIsOurs) {
+    Create();
+    Form().MenuClick(MenuItemId::Aktiv1);
+    Form().MenuClick(MenuItemId::Aktiv1);
+    Form().FormDestroy();
+    EXPECT_TRUE(timer.Calls.empty());
+}
+
+TEST_F(KippFormTest, NoRetryTimerForAStartThatEndsAtOnce) {
+    platform.Taken.insert({3, 0x54});
+    app.Terminate();
+    Create();
+    Form().FormDestroy();
+    EXPECT_TRUE(timer.Calls.empty());
+    EXPECT_TRUE(platform.Calls.empty());
+}
+
+TEST_F(KippFormTest, TakenHotKeyIsTriedAgainWhenAktivIsSwitchedOn) {
+    platform.Taken.insert({3, 0x54});
+    Create();
+    EXPECT_THAT(timer.Calls, ElementsAre("Start 60000"));
+    Form().MenuClick(MenuItemId::Aktiv1);  // off: no attempt
+    EXPECT_TRUE(manager.Entries().empty());
+    Form().MenuClick(MenuItemId::Aktiv1);  // on, still taken: the timer runs on
+    EXPECT_TRUE(manager.Entries().empty());
+    EXPECT_THAT(timer.Calls, ElementsAre("Start 60000"));
+
+    platform.Taken.clear();  // the other program ends
+    Form().MenuClick(MenuItemId::Aktiv1);
+    Form().MenuClick(MenuItemId::Aktiv1);
+    EXPECT_EQ(manager.Entries().size(), 1u);
+    EXPECT_THAT(timer.Calls, ElementsAre("Start 60000", "Stop"));
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Aktiv");
+    ExpectInvariants();
+    windows.Foreground = 7;
+    Press();
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 7", "Beep"));
+    EXPECT_EQ(Attempts(), 3);
+}
+
+TEST_F(KippFormTest, TakenHotKeyIsTriedAgainOnEveryTickEvenWithAktivOff) {
+    platform.Taken.insert({3, 0x54});
+    ini.Values["General"]["Aktiv"] = "0";
+    Create();
+    const std::size_t hints = tray.Hints.size();
+    Form().RetryTimer1Timer();  // still taken: nothing changes
+    EXPECT_TRUE(manager.Entries().empty());
+    EXPECT_EQ(tray.Hints.size(), hints);
+    EXPECT_TRUE(timer.Running);
+
+    platform.Taken.clear();
+    Form().RetryTimer1Timer();
+    EXPECT_EQ(manager.Entries().size(), 1u);
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Inaktiv");
+    EXPECT_THAT(timer.Calls, ElementsAre("Start 60000", "Stop"));
+    Form().RetryTimer1Timer();  // a tick already queued does nothing more
+    EXPECT_EQ(manager.Entries().size(), 1u);
+    EXPECT_EQ(Attempts(), 3);
+}
+
+TEST_F(KippFormTest, LostHotKeyIsToldAndTriedAgain) {
+    Create();
+    platform.Taken.insert({3, 0x54});  // held by another program, under a new keyboard mapping
+    platform.Registered.clear();
+    Form().HotKeyLost();
+    EXPECT_TRUE(manager.Entries().empty());
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Aktiv\nStrg+Alt+T ist bereits belegt");
+    EXPECT_THAT(timer.Calls, ElementsAre("Start 60000"));
+    Form().HotKeyLost();  // told once
+    EXPECT_EQ(tray.Hints.size(), 2u);
+
+    platform.Taken.clear();
+    Form().RetryTimer1Timer();
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Aktiv");
+    EXPECT_FALSE(timer.Running);
+}
+
+TEST_F(KippFormTest, LossIsIgnoredByAStartThatEndsAtOnceAndAfterDestroy) {
+    app.Terminate();
+    Create();
+    Form().HotKeyLost();
+    Form().FormDestroy();
+    Form().HotKeyLost();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
+    EXPECT_TRUE(timer.Calls.empty());
+}
+
+TEST_F(KippFormTest, DestroyStopsTheRetryTimer) {
+    platform.Taken.insert({3, 0x54});
+    Create();
+    Form().FormDestroy();
+    EXPECT_THAT(timer.Calls, ElementsAre("Start 60000", "Stop"));
 }
 
 TEST_F(KippFormTest, RefusedHotKeyIsNamedInTheTooltipInBothStates) {

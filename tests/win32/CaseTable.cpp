@@ -11,6 +11,7 @@ const std::vector<Suite>& CaseTable() {
         {"e2e", Cases},
         {"e2e", SettingsPlaceCases},
         {"e2e", RegistryViewCases},
+        {"e2e", HotKeyChoiceCases},
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
         {"installer", InstallerCases},

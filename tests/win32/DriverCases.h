@@ -23,5 +23,7 @@ struct Case {
 
 // The cases of the program's everyday use: hotkey, menu, settings, autostart, endings.
 const std::vector<Case>& Cases();
+// The hotkey that the settings file chooses, and a taken hotkey tried again.
+const std::vector<Case>& HotKeyChoiceCases();
 
 }  // namespace e2e

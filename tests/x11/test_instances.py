@@ -66,7 +66,7 @@ def qt_runtime_dirs(run_as):
         shutil.rmtree(path, ignore_errors=True)
 
 
-def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs):
+def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs, desktop):
     """Without $XDG_RUNTIME_DIR the lock lives in /tmp/kippwerk-<uid>, a
     directory that must be the user's own and closed to everybody else."""
     own = Path(f"/tmp/kippwerk-{os.getuid()}")
@@ -75,7 +75,8 @@ def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs):
     info = own.stat()
     check((stat.S_IMODE(info.st_mode), info.st_uid) == (0o700, os.getuid()),
           f"the lock directory is private ({oct(info.st_mode)}, owner {info.st_uid})")
-    check((own / "KippwerkMutex").is_file(), "the lock file is in it")
+    check((own / f"KippwerkMutex-{desktop.display.lstrip(':')}").is_file(),
+          "the lock file of this display is in it")
     kw.launch(no_runtime_dir=True)
     status = kw.wait_exit(15)
     check(status == 0, f"the second instance exits with {status}, not 0")

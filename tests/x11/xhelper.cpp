@@ -18,7 +18,11 @@
 //   xhelper pointer     "x y" of the pointer on the root window
 //   xhelper keycode LETTER  the first key code that carries that Latin letter
 //   xhelper num-lock    "on" or "off"
-// The first three print "ready" once set up and run until they are ended.
+//   xhelper hold MASK KEY  holds the key with that modifier mask (decimal, X masks:
+//                       4 Control, 8 Mod1) as another program would; KEY is a keysym
+//                       in hex (61 for "a") or "kc" and a key code ("kc45"); ends
+//                       with 3 when another client holds it
+// The first three and hold print "ready" once set up and run until they are ended.
 // Exit codes: 0 done, 1 the answer is no, 2 an error.
 
 #include "XcbTestSupport.h"
@@ -60,11 +64,9 @@ int Bells(const Connection& x) {
     return 0;
 }
 
-int Grab(const Connection& x, xcb_keysym_t key, bool report) {
+int Grab(const Connection& x, xcb_keycode_t keycode, std::uint16_t mask, bool report) {
     xcb_connection_t* c = x.Get();
-    const xcb_keycode_t keycode = x.Keycode(key);
     if (keycode == XCB_NO_SYMBOL) return 2;
-    constexpr std::uint16_t mask = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     XcbPtr<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_grab_key_checked(c, 1, x.Root(), mask, keycode,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
@@ -74,6 +76,16 @@ int Grab(const Connection& x, xcb_keysym_t key, bool report) {
         if (report && (event->response_type & 0x7F) == XCB_KEY_PRESS) Say("press");
     }
     return 0;
+}
+
+constexpr std::uint16_t kCtrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+
+int Hold(const Connection& x, const char* mask, const std::string& key) {
+    const xcb_keycode_t keycode =
+        key.rfind("kc", 0) == 0
+            ? static_cast<xcb_keycode_t>(std::strtoul(key.c_str() + 2, nullptr, 10))
+            : x.Keycode(static_cast<xcb_keysym_t>(std::strtoul(key.c_str(), nullptr, 16)));
+    return Grab(x, keycode, static_cast<std::uint16_t>(std::strtoul(mask, nullptr, 10)), false);
 }
 
 xcb_window_t SelectionOwner(const Connection& x, const std::string& name) {
@@ -238,8 +250,9 @@ int Run(int argc, char* argv[]) {
     const std::string command = argv[1];
     const Connection x;
     if (command == "bells") return Bells(x);
-    if (command == "grab") return Grab(x, 't', false);
-    if (command == "presses") return Grab(x, 'y', true);
+    if (command == "grab") return Grab(x, x.Keycode('t'), kCtrlAlt, false);
+    if (command == "presses") return Grab(x, x.Keycode('y'), kCtrlAlt, true);
+    if (command == "hold" && argc == 4) return Hold(x, argv[2], argv[3]);
     if (command == "tray")
         return SelectionOwner(x, "_NET_SYSTEM_TRAY_S" + std::to_string(x.ScreenNumber())) !=
                        XCB_WINDOW_NONE
@@ -268,7 +281,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr,
                      "usage: xhelper bells|grab|presses|tray|wm|ctrl-alt KEYCODE|"
                      "windows class|name VALUE|state WINDOW|active|pointer|keycode LETTER|"
-                     "num-lock\n");
+                     "num-lock|hold MASK KEY\n");
         return 2;
     }
     try {

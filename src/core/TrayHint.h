@@ -1,0 +1,32 @@
+#pragma once
+// The tray icon's tooltip: the program's state in the first line, then a line
+// for each thing about the hotkey that the user should know.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace kippwerk {
+
+// The longest tooltip that the tray shows, in characters.
+inline constexpr std::size_t kMaxHintLength = 127;
+
+struct TrayHintState {
+    std::string Title;
+    bool Active = true;
+    // The hotkey in force, in the names of the active keyboard layout.
+    std::string Combination;
+    // The settings file's hotkey value, when it could not be read.
+    std::optional<std::string> UnreadableValue;
+    // Another program holds the hotkey.
+    bool HotKeyTaken = false;
+};
+
+// At most kMaxHintLength characters; a long unreadable value is shortened so
+// that the combination in force is always named.
+std::string TrayHint(const TrayHintState& state);
+
+// At most `count` characters, never cutting a UTF-8 sequence.
+std::string CutToCharacters(const std::string& text, std::size_t count);
+
+}  // namespace kippwerk

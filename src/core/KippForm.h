@@ -16,11 +16,13 @@
 
 namespace kippwerk {
 
-// The tray icon as the window sees it: a tooltip that changes at once.
+// The tray icon as the window sees it: a tooltip that changes at once, and
+// messages that pop up beside it.
 class ITrayIcon {
   public:
     virtual ~ITrayIcon() = default;
     virtual void SetHint(const std::string& hint) = 0;
+    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
 };
 
 // The hotkey holder: the one hotkey of the program, Ctrl+Alt+T unless the settings
@@ -59,8 +61,11 @@ class TKippF {
     void Sound1Click();
     void Aktiv1Click();
     void AutostartClick(MenuItemId Sender);
-    // Writes the settings; a refused write is dropped.
+    // Writes the settings.
     void FormClose();
+    // Writes the settings file; a refusal is told in a tray message, once until
+    // a write works again, however often it is tried. True when written.
+    bool SaveSettingsFile();
     // The session is ending: closes as the exit item does; the reply is always 1.
     std::intptr_t FormQueryEndSession();
 
@@ -80,13 +85,16 @@ class TKippF {
     static constexpr std::size_t kMaxHintLength = 127;
 
   private:
-    void ApplyAutostart();
+    // Puts `mode` in force; a refusal is told. True when it is in force.
+    bool ApplyAutostart(std::uint8_t mode, std::uint8_t modeBefore);
     void ShowHint();
 
     KippFormPlatform P_;
     std::unique_ptr<TIniFile> IniFile;
     // The registration was refused: the tooltip says so as long as the program runs.
     bool HotKeyTaken_ = false;
+    // The last write of the settings file failed and that was told.
+    bool SaveFailed_ = false;
 };
 
 }  // namespace kippwerk

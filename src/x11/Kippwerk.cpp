@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "Application.h"
@@ -21,6 +24,7 @@
 #include "SoundPlayer.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
+#include "Usage.h"
 #include "XConnection.h"
 #include "XHotKeyPlatform.h"
 #include "XKeyboardLayouts.h"
@@ -41,16 +45,51 @@ bool SoundSetting() {
     return LoadSettings(iniFile).SoundEnabled;
 }
 
+std::filesystem::path SettingsFile() {
+    return ConfigHome() / (std::string(kApplicationTitle) + ".ini");
+}
+
+// Qt ends the process with an abort when it cannot open the display: it is
+// tried first, so that the user gets one line and exit code 1 instead.
+bool DisplayOpens() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fputs("kippwerk: kein X-Display (DISPLAY ist nicht gesetzt)\n", stderr);
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool opens = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!opens)
+        std::fprintf(stderr, "kippwerk: das X-Display „%s“ lässt sich nicht öffnen\n", display);
+    return opens;
+}
+
 int Run(int argc, char* argv[]) {
     // Taken before Qt removes its own options from the arguments.
     const std::string argument1 = argc > 1 ? argv[1] : "";
+
+    switch (ParseInfoSwitch(argument1)) {
+        case InfoSwitch::Help:
+            std::fputs(UsageText(SettingsFile().string()).c_str(), stdout);
+            return 0;
+        case InfoSwitch::Version:
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        case InfoSwitch::None:
+            break;
+    }
+    if (!DisplayOpens()) return 1;
 
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("kippwerk"));
 
     XConnection x;
-    if (!x.Valid()) return 1;
+    if (!x.Valid()) {
+        std::fputs("kippwerk: das X-Display bietet nicht, was Kippwerk braucht\n", stderr);
+        return 1;
+    }
     XKeyboardLayouts layouts(x);
     THotKeyText hotKeyText(layouts);
     hotKeyText.Startup();
@@ -61,7 +100,11 @@ int Run(int argc, char* argv[]) {
     TApplication application(loop);
 
     const StartSwitch startSwitch = ParseStartSwitch(argument1);
-    if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting());
+    if (startSwitch != StartSwitch::None) {
+        ToggleTopMost(windows, SoundSetting());
+        // The sound waits for the window manager's answer; this start may end at once.
+        windows.FinishPending();
+    }
     if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
 
     InstanceLock instanceLock(RuntimeDir());
@@ -103,8 +146,14 @@ int Run(int argc, char* argv[]) {
         if (!application.TerminateRequested()) form.Close();
     };
     SignalNotifier signalNotifier(close);
+    // A save of the session saves the settings; the session's end comes as a
+    // quit (aboutToQuit below). The autostart entry starts the program, so the
+    // session manager need not.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest,
-                     [&form](QSessionManager&) { form.FormQueryEndSession(); });
+                     [&form](QSessionManager&) { form.SaveSettingsFile(); });
+    QObject::connect(
+        &qtApplication, &QGuiApplication::saveStateRequest,
+        [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
 
     application.Run();
@@ -118,10 +167,13 @@ int Run(int argc, char* argv[]) {
 }  // namespace kippwerk
 
 int main(int argc, char* argv[]) {
-    // An error that escapes the start-up ends the program with code 1.
+    // An error that escapes ends the program with code 1 and one line.
     try {
         return kippwerk::Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kippwerk: %s\n", error.what());
     } catch (...) {
-        return 1;
+        std::fputs("kippwerk: unbekannter Fehler\n", stderr);
     }
+    return 1;
 }

@@ -29,28 +29,33 @@ SoundPlayer::~SoundPlayer() {
 }
 
 void SoundPlayer::Play(BeepKind kind) {
-    if (!Context_) return RingBell();
     const bool failure = kind == BeepKind::Failure;
+    if (!Context_) return RingBell(failure);
     ca_proplist* properties = nullptr;
-    if (ca_proplist_create(&properties) != CA_SUCCESS) return RingBell();
+    if (ca_proplist_create(&properties) != CA_SUCCESS) return RingBell(failure);
     ca_proplist_sets(properties, CA_PROP_EVENT_ID,
                      failure ? "dialog-warning" : "dialog-information");
     ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION,
                      failure ? "Fenster nicht umgeschaltet" : "Fenster umgeschaltet");
-    const int started = ca_context_play_full(Context_, 0, properties, &SoundPlayer::Finished, this);
+    // The sound's id tells the callback which bell stands in for it.
+    const std::uint32_t id = failure ? kFailureId : kConfirmationId;
+    const int started =
+        ca_context_play_full(Context_, id, properties, &SoundPlayer::Finished, this);
     ca_proplist_destroy(properties);
-    if (started != CA_SUCCESS) RingBell();
+    if (started != CA_SUCCESS) RingBell(failure);
 }
 
-void SoundPlayer::Finished(ca_context*, std::uint32_t, int error, void* self) {
+void SoundPlayer::Finished(ca_context*, std::uint32_t id, int error, void* self) {
     if (error == CA_SUCCESS || error == CA_ERROR_CANCELED) return;
     auto* player = static_cast<SoundPlayer*>(self);
     QMetaObject::invokeMethod(
-        &player->Receiver_, [player] { player->RingBell(); }, Qt::QueuedConnection);
+        &player->Receiver_, [player, id] { player->RingBell(id == kFailureId); },
+        Qt::QueuedConnection);
 }
 
-void SoundPlayer::RingBell() {
-    xcb_bell(X_.Get(), 0);
+void SoundPlayer::RingBell(bool failure) {
+    // The failure rings at full volume, the confirmation at the usual one.
+    xcb_bell(X_.Get(), failure ? 100 : 0);
     xcb_flush(X_.Get());
 }
 

@@ -13,6 +13,10 @@ class XdgAutostartStore : public IAutostartStore {
   public:
     // Null when the directory cannot be created or written.
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+    std::string Location(bool allUsers) const override;
+    // A user's entry with Hidden=true keeps an everybody's entry of the same
+    // name from starting; written only while such an entry exists.
+    bool HideMachineEntry(const std::string& name) override;
 };
 
 // One autostart directory: a value is the file <name>.desktop.

@@ -26,7 +26,7 @@ WindowKind WindowSystem::KindOf(WindowHandle handle) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == GetCurrentProcessId()) return WindowKind::Own;
-    if (window == GetShellWindow()) return WindowKind::Desktop;
+    if (window == GetShellWindow() || window == GetDesktopWindow()) return WindowKind::Desktop;
     wchar_t name[64]{};
     const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
     const std::wstring_view className(name, length > 0 ? static_cast<std::size_t>(length) : 0);

@@ -8,7 +8,8 @@ namespace kippwerk {
 class WindowSystem : public IWindowSystem {
   public:
     WindowHandle GetForegroundWindow() override;
-    // The shell's desktop (GetShellWindow, Progman, WorkerW), its taskbars, and
+    // The desktop (GetDesktopWindow; the shell's: GetShellWindow, Progman,
+    // WorkerW), the shell's taskbars, and
     // every window of this process are not the user's windows.
     WindowKind KindOf(WindowHandle window) override;
     bool IsTopMost(WindowHandle window) override;

@@ -7,6 +7,7 @@ namespace e2e {
 const std::vector<Suite>& CaseTable() {
     static const std::vector<Suite> table = {
         {"e2e", Cases},
+        {"e2e", UserWindowCases},
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
     };

@@ -23,5 +23,7 @@ struct Case {
 
 // The cases of the program's everyday use: hotkey, menu, settings, autostart, endings.
 const std::vector<Case>& Cases();
+// Acting only on the user's window; a refused write told (UserWindowCases.cpp).
+const std::vector<Case>& UserWindowCases();
 
 }  // namespace e2e

@@ -16,6 +16,7 @@ import pwd
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
@@ -474,6 +475,52 @@ def test_unwritable_settings_file_is_told(processes, xhelper, workdir, test_user
         f"Kippwerk: Die Einstellungen konnten nicht gespeichert werden: {ini} ist nicht "
         "beschreibbar."]
     assert ini.read_text() == "[General]\nSound=1\nAktiv=1\nAutostart=0\n"
+
+
+# --- the session manager -----------------------------------------------------------
+
+
+def test_session_save_keeps_running_and_the_end_of_the_session_ends(
+        processes, xhelper, workdir):
+    desktop = make_desktop(processes, xhelper, workdir)
+    manager = processes.start(sys.executable, str(REPO / "tests/x11/xsmp_manager.py"),
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                              env=desktop.env)
+    address = manager.stdout.readline().strip()
+    assert address.startswith("SESSION_MANAGER="), address
+
+    def heard(word):
+        while True:
+            line = manager.stdout.readline()
+            assert line, f"the session manager ended before {word!r}"
+            if line.strip() == word:
+                return
+
+    def tell(command):
+        manager.stdin.write(command + "\n")
+        manager.stdin.flush()
+
+    kippwerk = Kippwerk(processes, desktop, workdir / "user")
+    kippwerk.start(extra_env={"SESSION_MANAGER": address.split("=", 1)[1]})
+    kippwerk.wait_running()
+    heard("registered")
+    heard("first-save-done")
+    ini = workdir / "user/config/Kippwerk.ini"
+    kippwerk.choose(MENU_SOUND)  # Sound off, not yet saved
+
+    tell("save")
+    heard("saved")
+    assert "Sound=0" in ini.read_text().splitlines()
+    # Still at work: the icon is there and the key flips.
+    window = desktop.test_window("user window")
+    desktop.activate(window)
+    desktop.press_hotkey()
+    poll(lambda: desktop.is_above(window), what="a flip after the session save")
+    assert kippwerk.process.poll() is None
+
+    tell("end")
+    heard("died")
+    assert kippwerk.process.wait(TIMEOUT) == 0
 
 
 # --- the terminal gets answers -------------------------------------------------------

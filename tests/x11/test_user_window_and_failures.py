@@ -5,10 +5,11 @@ the mark on the mode in force and says why, an everybody's autostart entry is
 hidden for the user, a session save keeps the program running, and the
 terminal gets answers (--help, --version, no display).
 
-Self-contained: it brings its own desktop (Xvfb, a window manager, tint2 as
-the tray host) and starts everything it needs by its id.
+These cases bring their own desktop (Xvfb, openbox or xhelper's bare window
+manager, tint2 as the tray host), since some need a window manager other than
+the suites' shared openbox; the X helper comes from the suites' fixtures.
 
-    python3 -m pytest tests/x11/test_user_window_and_failures.py
+    tests/x11/run-e2e.sh test_user_window_and_failures.py
 """
 
 import os
@@ -25,7 +26,6 @@ import pytest
 
 REPO = Path(__file__).resolve().parents[2]
 KIPPWERK = Path(os.environ.get("KIPPWERK_BIN", REPO / "build/linux/kippwerk"))
-XHELPER = REPO / "build/linux/tests-x11/xhelper"
 TIMEOUT = 30  # seconds; the machine may be loaded
 
 MENU_SOUND, MENU_NONE, MENU_USER, MENU_ALL, MENU_EXIT = 2, 3, 4, 5, 6
@@ -74,16 +74,9 @@ class Processes:
 
 
 @pytest.fixture(scope="session")
-def xhelper():
-    source = REPO / "tests/x11/xhelper.cpp"
-    if not XHELPER.exists() or XHELPER.stat().st_mtime < source.stat().st_mtime:
-        XHELPER.parent.mkdir(parents=True, exist_ok=True)
-        flags = run("pkg-config", "--cflags", "--libs", "xcb", "xcb-xkb", "xcb-keysyms",
-                    "xcb-xtest").stdout.split()
-        run("c++", "-std=c++20", "-O1", "-Wall", "-Wextra", str(source), "-o", str(XHELPER),
-            *flags)
-    assert KIPPWERK.exists(), f"{KIPPWERK} is not built"
-    return XHELPER
+def xhelper(tools):
+    """The suites' X helper, built by their `tools` fixture."""
+    return tools["xhelper"]
 
 
 def free_display():
@@ -96,12 +89,12 @@ def free_display():
 class Desktop:
     """A virtual X display with a window manager and, where asked, a tray host."""
 
-    def __init__(self, processes, xhelper, workdir, wm, tray):
+    def __init__(self, processes, xhelper, case_root, wm, tray):
         self.p = processes
         self.xhelper = str(xhelper)
         self.display = free_display()
         self.env = dict(os.environ, DISPLAY=self.display)
-        log = open(workdir / "desktop.log", "w")
+        log = open(case_root / "desktop.log", "w")
         self.p.start("Xvfb", self.display, "-screen", "0", "1024x768x24", "-ac", "-noreset",
                      "-nolisten", "tcp", stdout=log, stderr=log)
         poll(lambda: run("xdpyinfo", env=self.env, check=False).returncode == 0,
@@ -115,7 +108,7 @@ class Desktop:
                                         env=self.env, check=False).stdout,
              what="the window manager")
         if tray:
-            rc = workdir / "tint2rc"
+            rc = case_root / "tint2rc"
             rc.write_text("panel_items = S\npanel_size = 100% 32\n"
                           "panel_position = bottom center horizontal\nsystray_icon_size = 24\n")
             self.p.start("tint2", "-c", str(rc), env=self.env, stdout=log, stderr=log)
@@ -323,7 +316,7 @@ def processes():
 
 
 @pytest.fixture
-def workdir():
+def case_root():
     # Open to the test user that stands in for one without root's rights.
     path = Path(tempfile.mkdtemp(prefix="kippwerk-h-"))
     path.chmod(0o755)
@@ -343,18 +336,18 @@ def test_user():
     return "nobody"
 
 
-def make_desktop(processes, xhelper, workdir, wm="openbox", tray=True):
-    return Desktop(processes, xhelper, workdir, wm, tray)
+def make_desktop(processes, xhelper, case_root, wm="openbox", tray=True):
+    return Desktop(processes, xhelper, case_root, wm, tray)
 
 
 # --- acting only on the user's window ------------------------------------------------
 
 
 @pytest.mark.parametrize("window_type", ["DESKTOP", "DOCK"])
-def test_desktop_and_panel_are_left_alone(processes, xhelper, workdir, window_type):
-    desktop = make_desktop(processes, xhelper, workdir)
+def test_desktop_and_panel_are_left_alone(processes, xhelper, case_root, window_type):
+    desktop = make_desktop(processes, xhelper, case_root)
     bells = Bells(desktop)
-    kippwerk = Kippwerk(processes, desktop, workdir / "user")
+    kippwerk = Kippwerk(processes, desktop, case_root / "user")
     kippwerk.start()
     kippwerk.wait_running()
 
@@ -379,10 +372,10 @@ def test_desktop_and_panel_are_left_alone(processes, xhelper, workdir, window_ty
 @pytest.mark.parametrize("wm", ["plain", "plain-above"],
                          ids=["above-not-supported", "state-not-changed"])
 def test_failure_sound_when_the_window_manager_does_not_change_the_window(
-        processes, xhelper, workdir, wm):
-    desktop = make_desktop(processes, xhelper, workdir, wm=wm, tray=False)
+        processes, xhelper, case_root, wm):
+    desktop = make_desktop(processes, xhelper, case_root, wm=wm, tray=False)
     bells = Bells(desktop)
-    kippwerk = Kippwerk(processes, desktop, workdir / "user")
+    kippwerk = Kippwerk(processes, desktop, case_root / "user")
     kippwerk.start()
     kippwerk.wait_running()
     window = desktop.test_window("user window")
@@ -398,12 +391,12 @@ def test_failure_sound_when_the_window_manager_does_not_change_the_window(
 
 
 def test_refused_all_users_autostart_keeps_the_mark_and_says_why(
-        processes, xhelper, workdir, test_user):
+        processes, xhelper, case_root, test_user):
     if not test_user:
         pytest.skip("needs root to run the program as a user without rights")
-    desktop = make_desktop(processes, xhelper, workdir)
-    kippwerk = Kippwerk(processes, desktop, workdir / "user", user=test_user)
-    system_dir = workdir / "user/xdg/autostart"
+    desktop = make_desktop(processes, xhelper, case_root)
+    kippwerk = Kippwerk(processes, desktop, case_root / "user", user=test_user)
+    system_dir = case_root / "user/xdg/autostart"
     system_dir.mkdir(parents=True)
     system_dir.chmod(0o755)  # root's: the user may not write there
     kippwerk.start()
@@ -416,21 +409,21 @@ def test_refused_all_users_autostart_keeps_the_mark_and_says_why(
         f"Es bleibt bei „{CAPTION_NONE}“."]
     assert not list(system_dir.iterdir())
     kippwerk.exit()
-    assert "Autostart=0" in (workdir / "user/config/Kippwerk.ini").read_text()
+    assert "Autostart=0" in (case_root / "user/config/Kippwerk.ini").read_text()
 
 
 def test_everybodys_entry_is_hidden_for_the_user_who_may_not_delete_it(
-        processes, xhelper, workdir, test_user):
+        processes, xhelper, case_root, test_user):
     if not test_user:
         pytest.skip("needs root to run the program as a user without rights")
-    desktop = make_desktop(processes, xhelper, workdir)
-    kippwerk = Kippwerk(processes, desktop, workdir / "user", user=test_user)
-    system_dir = workdir / "user/xdg/autostart"
+    desktop = make_desktop(processes, xhelper, case_root)
+    kippwerk = Kippwerk(processes, desktop, case_root / "user", user=test_user)
+    system_dir = case_root / "user/xdg/autostart"
     system_dir.mkdir(parents=True)
     system_entry = system_dir / "Kippwerk.desktop"
     system_entry.write_text("[Desktop Entry]\nType=Application\nName=Kippwerk\n"
                             "Exec=/usr/bin/kippwerk\n")
-    user_entry = workdir / "user/config/autostart/Kippwerk.desktop"
+    user_entry = case_root / "user/config/autostart/Kippwerk.desktop"
     kippwerk.start()  # "Kein Autostart" is applied at the start
     kippwerk.wait_running()
 
@@ -456,13 +449,13 @@ def test_everybodys_entry_is_hidden_for_the_user_who_may_not_delete_it(
     kippwerk.exit()
 
 
-def test_unwritable_settings_file_is_told(processes, xhelper, workdir, test_user):
+def test_unwritable_settings_file_is_told(processes, xhelper, case_root, test_user):
     if not test_user:
         pytest.skip("needs root to run the program as a user without rights")
-    desktop = make_desktop(processes, xhelper, workdir)
-    kippwerk = Kippwerk(processes, desktop, workdir / "user", user=test_user)
+    desktop = make_desktop(processes, xhelper, case_root)
+    kippwerk = Kippwerk(processes, desktop, case_root / "user", user=test_user)
     kippwerk.own_tree()
-    config = workdir / "user/config"
+    config = case_root / "user/config"
     ini = config / "Kippwerk.ini"
     ini.write_text("[General]\nSound=1\nAktiv=1\nAutostart=0\n")
     shutil.chown(config, "root")
@@ -481,8 +474,8 @@ def test_unwritable_settings_file_is_told(processes, xhelper, workdir, test_user
 
 
 def test_session_save_keeps_running_and_the_end_of_the_session_ends(
-        processes, xhelper, workdir):
-    desktop = make_desktop(processes, xhelper, workdir)
+        processes, xhelper, case_root):
+    desktop = make_desktop(processes, xhelper, case_root)
     manager = processes.start(sys.executable, str(REPO / "tests/x11/xsmp_manager.py"),
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                               env=desktop.env)
@@ -500,12 +493,12 @@ def test_session_save_keeps_running_and_the_end_of_the_session_ends(
         manager.stdin.write(command + "\n")
         manager.stdin.flush()
 
-    kippwerk = Kippwerk(processes, desktop, workdir / "user")
+    kippwerk = Kippwerk(processes, desktop, case_root / "user")
     kippwerk.start(extra_env={"SESSION_MANAGER": address.split("=", 1)[1]})
     kippwerk.wait_running()
     heard("registered")
     heard("first-save-done")
-    ini = workdir / "user/config/Kippwerk.ini"
+    ini = case_root / "user/config/Kippwerk.ini"
     kippwerk.choose(MENU_SOUND)  # Sound off, not yet saved
 
     tell("save")
@@ -527,12 +520,12 @@ def test_session_save_keeps_running_and_the_end_of_the_session_ends(
 
 
 @pytest.mark.parametrize("argument", ["--help", "-h"])
-def test_help(argument, workdir):
+def test_help(argument, case_root):
     result = run(str(KIPPWERK), argument,
-                 env=dict(os.environ, XDG_CONFIG_HOME=str(workdir)), check=False)
+                 env=dict(os.environ, XDG_CONFIG_HOME=str(case_root)), check=False)
     assert result.returncode == 0
     assert "/KippSet" in result.stdout and "/KippSetAndTerminate" in result.stdout
-    assert str(workdir / "Kippwerk.ini") in result.stdout
+    assert str(case_root / "Kippwerk.ini") in result.stdout
     assert "HotKey=" in result.stdout
     assert result.stderr == ""
 

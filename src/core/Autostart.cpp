@@ -23,23 +23,36 @@ bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name, bool 
     }
 }
 
-void ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,
+bool IAutostartStore::HideMachineEntry(const std::string& name) {
+    RemoveAutostartEntry(*this, name, false);
+    return true;
+}
+
+bool ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,
                         const std::string& command) {
     constexpr bool kAllUsers = true;
     constexpr bool kCurrentUser = false;
     switch (mode) {
         case 1:
+            // The user's entry also stands in for a machine-wide one of the same name.
             RemoveAutostartEntry(store, name, kAllUsers);
-            AddAutostartEntry(store, name, command, kCurrentUser);
-            break;
+            return AddAutostartEntry(store, name, command, kCurrentUser);
         case 2:
+            // Written first: a refusal must leave the user's entry starting the program.
+            if (!AddAutostartEntry(store, name, command, kAllUsers)) return false;
             RemoveAutostartEntry(store, name, kCurrentUser);
-            AddAutostartEntry(store, name, command, kAllUsers);
-            break;
+            return true;
         default:
-            RemoveAutostartEntry(store, name, kAllUsers);
+            if (!RemoveAutostartEntry(store, name, kAllUsers)) {
+                try {
+                    return store.HideMachineEntry(name);
+                } catch (...) {
+                    return false;
+                }
+            }
+            // A user's store that cannot be opened holds no entry either.
             RemoveAutostartEntry(store, name, kCurrentUser);
-            break;
+            return true;
     }
 }
 

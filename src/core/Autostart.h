@@ -23,6 +23,12 @@ class IAutostartStore {
     // Opens (creating it when missing) the machine-wide or the per-user store;
     // null when it cannot be opened, for instance for lack of rights.
     virtual std::unique_ptr<IAutostartKey> Open(bool allUsers) = 0;
+    // Where the store lives, as the user would look for it (a folder, a registry key).
+    virtual std::string Location(bool allUsers) const = 0;
+    // The machine-wide store cannot be changed: keeps an entry there from
+    // starting the program for this user, where the platform has a way; else
+    // (and here) only the current user's entry goes. False when hiding failed.
+    virtual bool HideMachineEntry(const std::string& name);
 };
 
 // True when the value was written.
@@ -32,7 +38,9 @@ bool AddAutostartEntry(IAutostartStore& store, const std::string& Name, const st
 bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name, bool AllUsers) noexcept;
 
 // Brings both stores in line with a mode: 0 none, 1 current user, 2 all users.
-void ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,
+// False when the mode's entry could not be written; the stores are then left
+// as they were for mode 2 (the earlier entry still starts the program).
+bool ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,
                         const std::string& command);
 
 // The Windows Run value's data: the path in double quotes.

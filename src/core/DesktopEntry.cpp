@@ -118,4 +118,12 @@ std::string AutostartDesktopEntry(std::string_view name, std::string_view exec) 
     return text;
 }
 
+std::string HiddenDesktopEntry(std::string_view name) {
+    std::string text = "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += "Name=" + EscapeStringValue(name) + "\n";
+    text += "Hidden=true\n";
+    return text;
+}
+
 }  // namespace kippwerk

@@ -18,4 +18,7 @@ std::optional<std::string> DesktopEntryExecProgram(std::string_view exec);
 // A complete application entry for `name` that runs `exec`.
 std::string AutostartDesktopEntry(std::string_view name, std::string_view exec);
 
+// An entry that hides everybody's entry of the same file name from this user.
+std::string HiddenDesktopEntry(std::string_view name);
+
 }  // namespace kippwerk

@@ -75,6 +75,8 @@ class TIniFile {
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
+    std::string FileName() const { return Store_->FileName(); }
+
     // Never fails and never creates the file; longer values are cut to 2047 characters.
     std::string ReadString(std::string_view section, std::string_view key);
     // The default when the value is not a valid integer.

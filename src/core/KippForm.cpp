@@ -17,6 +17,15 @@ MenuItemId RadioItemOfMode(std::uint8_t mode) {
             return MenuItemId::Autostart0;
     }
 }
+
+std::uint8_t ModeOfRadioItem(MenuItemId item) {
+    return item == MenuItemId::Autostart1 ? 1 : item == MenuItemId::Autostart2 ? 2 : 0;
+}
+
+std::string Quoted(const std::string& text) {
+    return "„" + text + "“";
+}
+
 }  // namespace
 
 void TKippF::FormCreate() {
@@ -42,7 +51,9 @@ void TKippF::FormCreate() {
     Aktiv1Click();
     Creating_ = false;
 
-    ApplyAutostart();
+    // A refusal at the start is told, and the choice stays marked and stored:
+    // an earlier run with more rights may have put it in force already.
+    ApplyAutostart(AutostartMode, AutostartMode);
     PopupMenu1.SetChecked(RadioItemOfMode(AutostartMode), true);
     SyncRetryTimer();
 }
@@ -90,17 +101,25 @@ void TKippF::Aktiv1Click() {
 }
 
 void TKippF::AutostartClick(MenuItemId Sender) {
-    PopupMenu1.SetChecked(Sender, true);
-    AutostartMode = Sender == MenuItemId::Autostart1 ? 1 : Sender == MenuItemId::Autostart2 ? 2 : 0;
-    ApplyAutostart();
+    const std::uint8_t mode = ModeOfRadioItem(Sender);
+    if (ApplyAutostart(mode, AutostartMode)) AutostartMode = mode;
+    // The mark shows the mode in force; after a refusal, the one before.
+    PopupMenu1.SetChecked(RadioItemOfMode(AutostartMode), true);
 }
 
 void TKippF::FormClose() {
-    WriteSettings();
+    SaveSettingsFile();
 }
 
-bool TKippF::WriteSettings() {
-    return IniFile && SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
+bool TKippF::SaveSettingsFile() {
+    if (!IniFile) return false;
+    const bool saved = SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
+    if (!saved && !SaveFailed_)
+        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
+                                     "Die Einstellungen konnten nicht gespeichert werden: " +
+                                         IniFile->FileName() + " ist nicht beschreibbar.");
+    SaveFailed_ = !saved;
+    return saved;
 }
 
 std::intptr_t TKippF::FormQueryEndSession() {
@@ -133,17 +152,17 @@ void TKippF::MenuClick(MenuItemId item) {
     switch (item) {
         case MenuItemId::Aktiv1:
             Aktiv1Click();
-            WriteSettings();
+            SaveSettingsFile();
             break;
         case MenuItemId::Sound1:
             Sound1Click();
-            WriteSettings();
+            SaveSettingsFile();
             break;
         case MenuItemId::Autostart0:
         case MenuItemId::Autostart1:
         case MenuItemId::Autostart2:
             AutostartClick(item);
-            WriteSettings();
+            SaveSettingsFile();
             break;
         case MenuItemId::Kippwerkbeenden1:
             Kippwerkbeenden1Click();
@@ -179,8 +198,17 @@ void TKippF::SyncRetryTimer() {
     }
 }
 
-void TKippF::ApplyAutostart() {
-    ApplyAutostartMode(P_.Autostart, AutostartMode, P_.Application.Title, P_.AutostartCommand());
+bool TKippF::ApplyAutostart(std::uint8_t mode, std::uint8_t modeBefore) {
+    if (ApplyAutostartMode(P_.Autostart, mode, P_.Application.Title, P_.AutostartCommand()))
+        return true;
+    std::string text = Quoted(PopupMenu1.Item(RadioItemOfMode(mode)).Caption) +
+                       " war nicht möglich: keine Schreibrechte für " +
+                       P_.Autostart.Location(mode == 2) + ".";
+    if (mode != modeBefore)
+        text +=
+            " Es bleibt bei " + Quoted(PopupMenu1.Item(RadioItemOfMode(modeBefore)).Caption) + ".";
+    P_.CoolTrayIcon1.ShowMessage(P_.Application.Title, text);
+    return false;
 }
 
 }  // namespace kippwerk

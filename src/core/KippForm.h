@@ -21,11 +21,13 @@
 
 namespace kippwerk {
 
-// The tray icon as the window sees it: a tooltip that changes at once.
+// The tray icon as the window sees it: a tooltip that changes at once, and
+// messages that pop up beside it.
 class ITrayIcon {
   public:
     virtual ~ITrayIcon() = default;
     virtual void SetHint(const std::string& hint) = 0;
+    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
 };
 
 // The hotkey holder: the one hotkey of the program, Ctrl+Alt+T unless the settings
@@ -69,11 +71,12 @@ class TKippF {
     void Sound1Click();
     void Aktiv1Click();
     void AutostartClick(MenuItemId Sender);
-    // Writes the settings; a refused write is dropped.
+    // Writes the settings.
     void FormClose();
     // Every save of the settings goes here: the menu's changes at once, and the
-    // close. False when the file was not written.
-    bool WriteSettings();
+    // close. A refusal is told in a tray message, once until a write works
+    // again, however often it is tried. True when written.
+    bool SaveSettingsFile();
     // The session is ending: closes as the exit item does; the reply is always 1.
     std::intptr_t FormQueryEndSession();
     // A tick of the retry timer: tries the taken hotkey again.
@@ -100,7 +103,8 @@ class TKippF {
     static constexpr std::size_t kMaxHintLength = kippwerk::kMaxHintLength;
 
   private:
-    void ApplyAutostart();
+    // Puts `mode` in force; a refusal is told. True when it is in force.
+    bool ApplyAutostart(std::uint8_t mode, std::uint8_t modeBefore);
     void ShowHint();
     void TakeHotKey();
     void SyncRetryTimer();
@@ -116,6 +120,8 @@ class TKippF {
     bool Creating_ = false;
     // The settings file's hotkey value when it could not be read.
     std::optional<std::string> UnreadableHotKey_;
+    // The last write of the settings file failed and that was told.
+    bool SaveFailed_ = false;
 };
 
 }  // namespace kippwerk

@@ -4,10 +4,18 @@ namespace kippwerk {
 
 void ToggleTopMost(IWindowSystem& windows, bool sound) {
     const WindowHandle window = windows.GetForegroundWindow();
-    if (window == 0) return;
-    const bool changed = windows.SetTopMost(window, !windows.IsTopMost(window));
-    // A refused flip must not sound like a successful one.
-    if (sound) windows.Beep(changed ? BeepKind::Confirmation : BeepKind::Failure);
+    if (window == 0 || windows.KindOf(window) != WindowKind::Application) return;
+    const bool wanted = !windows.IsTopMost(window);
+    const bool sent = windows.SetTopMost(window, wanted);
+    if (!sound) return;
+    // A refused or ignored flip must not sound like a successful one.
+    if (!sent) {
+        windows.Beep(BeepKind::Failure);
+        return;
+    }
+    windows.WhenSettled(window, wanted, [&windows](bool reached) {
+        windows.Beep(reached ? BeepKind::Confirmation : BeepKind::Failure);
+    });
 }
 
 }  // namespace kippwerk

@@ -36,6 +36,10 @@ class RunKey : public IAutostartKey {
 
 }  // namespace
 
+std::string RunKeyStore::Location(bool allUsers) const {
+    return std::string(allUsers ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") + Utf8(kRunKey);
+}
+
 std::unique_ptr<IAutostartKey> RunKeyStore::Open(bool allUsers) {
     HKEY key = nullptr;
     const LSTATUS status =

@@ -8,6 +8,7 @@ namespace kippwerk {
 class RunKeyStore : public IAutostartStore {
   public:
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+    std::string Location(bool allUsers) const override;
 };
 
 // Deletes the all-users value of that name from the registry view of the

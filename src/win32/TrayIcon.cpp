@@ -22,6 +22,12 @@ std::wstring CutHint(std::wstring hint) {
     return hint;
 }
 
+bool OfThisProcess(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+
 }  // namespace
 
 TrayIcon::TrayIcon(HINSTANCE instance, const std::string& hint)
@@ -47,6 +53,17 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::SetHint(const std::string& hint) {
     Hint_ = CutHint(Utf16(hint));
     auto data = Data(NIF_TIP);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void TrayIcon::ShowMessage(const std::string& title, const std::string& text) {
+    auto data = Data(NIF_INFO);
+    const std::wstring wideTitle = Utf16(title).substr(0, std::size(data.szInfoTitle) - 1);
+    std::wstring wideText = Utf16(text).substr(0, std::size(data.szInfo) - 1);
+    if (!wideText.empty() && IS_HIGH_SURROGATE(wideText.back())) wideText.pop_back();
+    std::copy(wideTitle.begin(), wideTitle.end(), data.szInfoTitle);
+    std::copy(wideText.begin(), wideText.end(), data.szInfo);
+    data.dwInfoFlags = NIIF_WARNING;
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
@@ -95,12 +112,19 @@ std::optional<LRESULT> TrayIcon::Receive(UINT message, WPARAM wParam, LPARAM lPa
 
 void TrayIcon::Popup() {
     if (!PopupMenu) return;
+    const HWND before = GetForegroundWindow();
     // In the foreground, so that a click elsewhere closes the menu.
     SetForegroundWindow(Window_.Handle());
     POINT at{};
     GetCursorPos(&at);
     PopupMenu->Show(Window_.Handle(), at);
     PostMessageW(Window_.Handle(), WM_NULL, 0, 0);
+    // Closed with Esc or by a choice, the menu leaves this window in front:
+    // the user's window gets the foreground back, so the hotkey acts on it.
+    // A click on another window has already given that one the foreground.
+    const HWND after = GetForegroundWindow();
+    if (before && IsWindow(before) && !OfThisProcess(before) && (!after || OfThisProcess(after)))
+        SetForegroundWindow(before);
 }
 
 }  // namespace kippwerk

@@ -2,6 +2,8 @@
 
 #include "WindowsApi.h"
 
+#include <string_view>
+
 namespace kippwerk {
 
 namespace {
@@ -17,6 +19,21 @@ constexpr UINT kConfirmationSound = 100;
 
 WindowHandle WindowSystem::GetForegroundWindow() {
     return reinterpret_cast<WindowHandle>(::GetForegroundWindow());
+}
+
+WindowKind WindowSystem::KindOf(WindowHandle handle) {
+    const HWND window = ToHwnd(handle);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) return WindowKind::Own;
+    if (window == GetShellWindow() || window == GetDesktopWindow()) return WindowKind::Desktop;
+    wchar_t name[64]{};
+    const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    const std::wstring_view className(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (className == L"Progman" || className == L"WorkerW") return WindowKind::Desktop;
+    if (className == L"Shell_TrayWnd" || className == L"Shell_SecondaryTrayWnd")
+        return WindowKind::Panel;
+    return WindowKind::Application;
 }
 
 bool WindowSystem::IsTopMost(WindowHandle window) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,7 @@
 #include "SoundPlayer.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
+#include "Usage.h"
 #include "XConnection.h"
 #include "XHotKeyPlatform.h"
 #include "XKeyboardLayouts.h"
@@ -59,10 +61,35 @@ bool SoundSetting(IProfileStore& settingsFile) {
     return LoadSettings(iniFile).SoundEnabled;
 }
 
+// Qt ends the process with an abort when it cannot open the display: the
+// connection is made first, so that the user gets one line and exit code 1.
+bool DisplayOpens(const XConnection& x) {
+    const std::string display = DisplayName();
+    if (display.empty()) {
+        std::fputs("kippwerk: kein X-Display (DISPLAY ist nicht gesetzt)\n", stderr);
+        return false;
+    }
+    if (!x.Valid())
+        std::fprintf(stderr, "kippwerk: das X-Display „%s“ lässt sich nicht öffnen\n",
+                     display.c_str());
+    return x.Valid();
+}
+
 int Run(int argc, char* argv[]) {
     // Taken before Qt removes its own options from the arguments.
     const std::string argument1 = argc > 1 ? argv[1] : "";
     const StartSwitch startSwitch = ParseStartSwitch(argument1);
+
+    switch (ParseInfoSwitch(argument1)) {
+        case InfoSwitch::Help:
+            std::fputs(UsageText(SettingsPath(kApplicationTitle).string()).c_str(), stdout);
+            return 0;
+        case InfoSwitch::Version:
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        case InfoSwitch::None:
+            break;
+    }
 
     PosixDisk disk;
     // Read once for the whole start: by the switch's flip, then by the main window.
@@ -71,13 +98,14 @@ int Run(int argc, char* argv[]) {
     // The switch's flip comes before any window and before the lock, and needs
     // nothing of the toolkit: a one-shot start ends without starting it.
     XConnection x;
-    if (!x.Valid()) {
-        std::fputs("kippwerk: keine Verbindung zum X-Server (DISPLAY)\n", stderr);
-        return 1;
-    }
+    if (!DisplayOpens(x)) return 1;
     SoundPlayer sound(x);
     XWindowSystem windows(x, sound);
-    if (startSwitch != StartSwitch::None) ToggleTopMost(windows, SoundSetting(settingsFile));
+    if (startSwitch != StartSwitch::None) {
+        ToggleTopMost(windows, SoundSetting(settingsFile));
+        // The sound waits for the window manager's answer; this start may end at once.
+        windows.FinishPending();
+    }
     if (startSwitch == StartSwitch::KippSetAndTerminate) {
         sound.WaitUntilPlayed(kOneShotSoundLimit);
         x.Sync();
@@ -146,8 +174,14 @@ int Run(int argc, char* argv[]) {
         if (!application.TerminateRequested()) form.Close();
     };
     SignalNotifier signalNotifier(close);
+    // A save of the session saves the settings; the session's end comes as a
+    // quit (aboutToQuit below). The autostart entry starts the program, so the
+    // session manager need not.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest,
-                     [&form](QSessionManager&) { form.FormQueryEndSession(); });
+                     [&form](QSessionManager&) { form.SaveSettingsFile(); });
+    QObject::connect(
+        &qtApplication, &QGuiApplication::saveStateRequest,
+        [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
 
     application.Run();
@@ -164,10 +198,13 @@ int Run(int argc, char* argv[]) {
 }  // namespace kippwerk
 
 int main(int argc, char* argv[]) {
-    // An error that escapes the start-up ends the program with code 1.
+    // An error that escapes ends the program with code 1 and one line.
     try {
         return kippwerk::Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kippwerk: %s\n", error.what());
     } catch (...) {
-        return 1;
+        std::fputs("kippwerk: unbekannter Fehler\n", stderr);
     }
+    return 1;
 }

@@ -42,11 +42,16 @@ class TracedWindowSystem : public IWindowSystem {
         : Windows_(windows), Trace_(trace) {}
 
     WindowHandle GetForegroundWindow() override { return Windows_.GetForegroundWindow(); }
+    WindowKind KindOf(WindowHandle window) override { return Windows_.KindOf(window); }
     bool IsTopMost(WindowHandle window) override { return Windows_.IsTopMost(window); }
     bool SetTopMost(WindowHandle window, bool topMost) override {
         const bool sent = Windows_.SetTopMost(window, topMost);
         Trace_.RequestSent();
         return sent;
+    }
+    void WhenSettled(WindowHandle window, bool topMost,
+                     std::function<void(bool reached)> done) override {
+        Windows_.WhenSettled(window, topMost, std::move(done));
     }
     void Beep(BeepKind kind) override { Windows_.Beep(kind); }
 

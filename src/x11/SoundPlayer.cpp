@@ -27,20 +27,23 @@ SoundPlayer::~SoundPlayer() {
 }
 
 void SoundPlayer::Play(BeepKind kind) {
-    if (!Context_) return RingBell();
     const bool failure = kind == BeepKind::Failure;
+    if (!Context_) return RingBell(failure);
     ca_proplist* properties = nullptr;
-    if (ca_proplist_create(&properties) != CA_SUCCESS) return RingBell();
+    if (ca_proplist_create(&properties) != CA_SUCCESS) return RingBell(failure);
     ca_proplist_sets(properties, CA_PROP_EVENT_ID,
                      failure ? "dialog-warning" : "dialog-information");
     ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION,
                      failure ? "Fenster nicht umgeschaltet" : "Fenster umgeschaltet");
-    // Counted before it starts: the end may be told before the call returns.
+    // The sound's id tells the callback which bell stands in for it. Counted
+    // before it starts: the end may be told before the call returns.
+    const std::uint32_t id = failure ? kFailureId : kConfirmationId;
     {
         std::lock_guard lock(Mutex_);
         ++Playing_;
     }
-    const int started = ca_context_play_full(Context_, 0, properties, &SoundPlayer::Finished, this);
+    const int started =
+        ca_context_play_full(Context_, id, properties, &SoundPlayer::Finished, this);
     ca_proplist_destroy(properties);
     if (started != CA_SUCCESS) {
         {
@@ -48,7 +51,7 @@ void SoundPlayer::Play(BeepKind kind) {
             --Playing_;
         }
         Done_.notify_all();
-        RingBell();
+        RingBell(failure);
     }
 }
 
@@ -57,10 +60,10 @@ void SoundPlayer::WaitUntilPlayed(std::chrono::milliseconds limit) {
     Done_.wait_for(lock, limit, [this] { return Playing_ <= 0; });
 }
 
-void SoundPlayer::Finished(ca_context*, std::uint32_t, int error, void* self) {
+void SoundPlayer::Finished(ca_context*, std::uint32_t id, int error, void* self) {
     auto* player = static_cast<SoundPlayer*>(self);
     // xcb may be used from any thread, so the bell rings from libcanberra's.
-    if (error != CA_SUCCESS && error != CA_ERROR_CANCELED) player->RingBell();
+    if (error != CA_SUCCESS && error != CA_ERROR_CANCELED) player->RingBell(id == kFailureId);
     {
         std::lock_guard lock(player->Mutex_);
         --player->Playing_;
@@ -68,8 +71,9 @@ void SoundPlayer::Finished(ca_context*, std::uint32_t, int error, void* self) {
     player->Done_.notify_all();
 }
 
-void SoundPlayer::RingBell() {
-    xcb_bell(X_.Get(), 0);
+void SoundPlayer::RingBell(bool failure) {
+    // The failure rings at full volume, the confirmation at the usual one.
+    xcb_bell(X_.Get(), failure ? 100 : 0);
     xcb_flush(X_.Get());
 }
 

@@ -28,7 +28,10 @@ class SoundPlayer {
 
   private:
     static void Finished(ca_context* context, std::uint32_t id, int error, void* self);
-    void RingBell();
+    void RingBell(bool failure);
+
+    static constexpr std::uint32_t kConfirmationId = 1;
+    static constexpr std::uint32_t kFailureId = 2;
 
     XConnection& X_;
     ca_context* Context_ = nullptr;

@@ -13,6 +13,9 @@ Q_LOGGING_CATEGORY(lcMenu, "kippwerk.menu", QtWarningMsg)
 // The tooltip as the icon holds it, one line each time it changes, its line
 // breaks written as "\n" (QT_LOGGING_RULES="kippwerk.tooltip.info=true").
 Q_LOGGING_CATEGORY(lcToolTip, "kippwerk.tooltip", QtWarningMsg)
+// Every tray message also goes to stderr: a tray host may not show messages,
+// and one given at the end may vanish with the icon.
+Q_LOGGING_CATEGORY(lcMessage, "kippwerk.message", QtWarningMsg)
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -34,6 +37,12 @@ void TrayIcon::SetHint(const std::string& hint) {
     Icon_.setToolTip(QString::fromStdString(hint));
     qCInfo(lcToolTip, "tooltip: %s",
            qUtf8Printable(Icon_.toolTip().replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+}
+
+void TrayIcon::ShowMessage(const std::string& title, const std::string& text) {
+    Icon_.showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                      QSystemTrayIcon::Warning);
+    qCWarning(lcMessage, "%s: %s", title.c_str(), text.c_str());
 }
 
 void TrayIcon::Attach(TKippF& form) {

@@ -17,6 +17,7 @@ class TrayIcon : public ITrayIcon {
   public:
     TrayIcon();
     void SetHint(const std::string& hint) override;
+    void ShowMessage(const std::string& title, const std::string& text) override;
 
     // Draws the form's menu, mirrors its check marks and shows the icon.
     // Call before FormCreate, so that the check marks set there reach the menu.

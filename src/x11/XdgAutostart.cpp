@@ -9,8 +9,30 @@
 
 namespace kippwerk {
 
+namespace {
+
+std::filesystem::path AutostartDir(bool allUsers) {
+    return (allUsers ? FirstConfigDir() : ConfigHome()) / "autostart";
+}
+
+}  // namespace
+
+std::string XdgAutostartStore::Location(bool allUsers) const {
+    return AutostartDir(allUsers).string();
+}
+
+bool XdgAutostartStore::HideMachineEntry(const std::string& name) {
+    std::error_code error;
+    const auto machineEntry = AutostartDir(true) / (name + ".desktop");
+    if (!std::filesystem::exists(machineEntry, error))
+        return IAutostartStore::HideMachineEntry(name);
+    const auto key = Open(false);
+    return key && ReplaceFileAtomically(AutostartDir(false) / (name + ".desktop"),
+                                        HiddenDesktopEntry(name), Disk_);
+}
+
 std::unique_ptr<IAutostartKey> XdgAutostartStore::Open(bool allUsers) {
-    const auto directory = (allUsers ? FirstConfigDir() : ConfigHome()) / "autostart";
+    const auto directory = AutostartDir(allUsers);
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (access(directory.c_str(), W_OK | X_OK) != 0) return nullptr;

@@ -15,6 +15,10 @@ class XdgAutostartStore : public IAutostartStore {
     explicit XdgAutostartStore(IDurableDisk& disk) : Disk_(disk) {}
     // Null when the directory cannot be created or written.
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+    std::string Location(bool allUsers) const override;
+    // A user's entry with Hidden=true keeps an everybody's entry of the same
+    // name from starting; written only while such an entry exists.
+    bool HideMachineEntry(const std::string& name) override;
 
   private:
     IDurableDisk& Disk_;

@@ -47,11 +47,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ModeCase{0, true, {"machine delete Kippwerk", "user delete Kippwerk"}, {}, {}},
         ModeCase{1, true, {"machine delete Kippwerk", "user set Kippwerk=" + kCommand}, kNew, {}},
-        ModeCase{2, true, {"user delete Kippwerk", "machine set Kippwerk=" + kCommand}, {}, kNew},
+        ModeCase{2, true, {"machine set Kippwerk=" + kCommand, "user delete Kippwerk"}, {}, kNew},
         // Without the right to change the machine's store:
         ModeCase{0, false, {"machine refused", "user delete Kippwerk"}, {}, kOld},
         ModeCase{1, false, {"machine refused", "user set Kippwerk=" + kCommand}, kNew, kOld},
-        ModeCase{2, false, {"user delete Kippwerk", "machine refused"}, {}, kOld}));
+        // The refused write comes first and leaves the user's entry in force.
+        ModeCase{2, false, {"machine refused"}, kOld, kOld}));
+
+struct ResultCase {
+    const char* Name;
+    std::uint8_t Mode;
+    bool MachineWritable;
+    bool RefuseWrites;
+    bool CanHide;
+    bool InForce;
+    std::vector<std::string> Calls;
+};
+
+class ApplyAutostartResultTest : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ApplyAutostartResultTest, SaysWhetherTheModeIsInForce) {
+    FakeAutostartStore store;
+    store.MachineWritable = GetParam().MachineWritable;
+    store.RefuseWrites = GetParam().RefuseWrites;
+    store.CanHide = GetParam().CanHide;
+    EXPECT_EQ(ApplyAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand), GetParam().InForce);
+    EXPECT_EQ(store.Calls, GetParam().Calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ApplyAutostartResultTest,
+    ::testing::Values(
+        ResultCase{"AllUsersRefused", 2, false, false, false, false, {"machine refused"}},
+        ResultCase{"UserRefused",
+                   1,
+                   true,
+                   true,
+                   false,
+                   false,
+                   {"machine delete Kippwerk", "user set Kippwerk=" + kCommand}},
+        // A machine-wide entry that stays is hidden from this user where the platform can.
+        ResultCase{"NoneHidesTheMachineEntry",
+                   0,
+                   false,
+                   false,
+                   true,
+                   true,
+                   {"machine refused", "user hide Kippwerk"}},
+        ResultCase{"HidingRefused",
+                   0,
+                   false,
+                   true,
+                   true,
+                   false,
+                   {"machine refused", "user hide Kippwerk"}},
+        ResultCase{"NoneWithRightsNeedsNoHiding",
+                   0,
+                   true,
+                   false,
+                   true,
+                   true,
+                   {"machine delete Kippwerk", "user delete Kippwerk"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AutostartEntryTest, ResultsSayWhetherTheStoreOpenedAndTheValueWasWritten) {
     FakeAutostartStore store;
@@ -66,10 +123,13 @@ TEST(AutostartEntryTest, ResultsSayWhetherTheStoreOpenedAndTheValueWasWritten) {
 TEST(AutostartEntryTest, StoreErrorsAreCaughtInside) {
     class ThrowingStore : public IAutostartStore {
         std::unique_ptr<IAutostartKey> Open(bool) override { throw std::runtime_error("boom"); }
+        std::string Location(bool) const override { return "nowhere"; }
+        bool HideMachineEntry(const std::string&) override { throw std::runtime_error("boom"); }
     } store;
     EXPECT_FALSE(AddAutostartEntry(store, "Kippwerk", kCommand, false));
     EXPECT_FALSE(RemoveAutostartEntry(store, "Kippwerk", false));
-    ApplyAutostartMode(store, 2, "Kippwerk", kCommand);
+    EXPECT_FALSE(ApplyAutostartMode(store, 2, "Kippwerk", kCommand));
+    EXPECT_FALSE(ApplyAutostartMode(store, 0, "Kippwerk", kCommand));
 }
 
 TEST(AutostartEntryTest, CommandIsThePathInQuotes) {

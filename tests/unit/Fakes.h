@@ -58,6 +58,10 @@ class FakeHotKeyPlatform : public IHotKeyPlatform {
 class FakeWindowSystem : public IWindowSystem {
   public:
     WindowHandle GetForegroundWindow() override { return Foreground; }
+    WindowKind KindOf(WindowHandle window) override {
+        const auto it = Kinds.find(window);
+        return it == Kinds.end() ? WindowKind::Application : it->second;
+    }
     bool IsTopMost(WindowHandle window) override { return TopMost.contains(window); }
     bool SetTopMost(WindowHandle window, bool topMost) override {
         Calls.push_back(std::string(topMost ? "TopMost " : "NoTopMost ") + std::to_string(window));
@@ -68,12 +72,29 @@ class FakeWindowSystem : public IWindowSystem {
             TopMost.erase(window);
         return true;
     }
+    void WhenSettled(WindowHandle window, bool topMost, std::function<void(bool)> done) override {
+        if (!Deferred) return IWindowSystem::WhenSettled(window, topMost, std::move(done));
+        Waiting.push_back([this, window, topMost, done = std::move(done)] {
+            done(!Ignored && TopMost.contains(window) == topMost);
+        });
+    }
     void Beep(BeepKind kind) override {
         Calls.push_back(kind == BeepKind::Confirmation ? "Beep" : "FailureBeep");
+    }
+    // The window manager's answers arrive: every pending wait ends.
+    void Settle() {
+        auto waiting = std::move(Waiting);
+        Waiting.clear();
+        for (auto& answer : waiting) answer();
     }
 
     WindowHandle Foreground = 0;
     bool Refuse = false;
+    // The change is answered later, as by a window manager; or not at all.
+    bool Deferred = false;
+    bool Ignored = false;
+    std::vector<std::function<void()>> Waiting;
+    std::map<WindowHandle, WindowKind> Kinds;
     std::set<WindowHandle> TopMost;
     std::vector<std::string> Calls;
 };
@@ -130,6 +151,17 @@ class FakeAutostartStore : public IAutostartStore {
         bool AllUsers;
     };
 
+    std::string Location(bool allUsers) const override {
+        return allUsers ? "machine-store" : "user-store";
+    }
+    bool HideMachineEntry(const std::string& name) override {
+        if (!CanHide) return IAutostartStore::HideMachineEntry(name);
+        Calls.push_back("user hide " + name);
+        if (RefuseWrites) return false;
+        Values[false][name] = "hidden";
+        return true;
+    }
+
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override {
         if (allUsers && !MachineWritable) {
             Calls.push_back("machine refused");
@@ -140,6 +172,8 @@ class FakeAutostartStore : public IAutostartStore {
 
     bool MachineWritable = true;
     bool RefuseWrites = false;
+    // The platform can hide a machine-wide entry from this user.
+    bool CanHide = false;
     std::map<bool, std::map<std::string, std::string>> Values;  // all users? -> name -> data
     std::vector<std::string> Calls;
 };
@@ -155,7 +189,11 @@ class FakeMessageLoop : public IMessageLoop {
 class FakeTray : public ITrayIcon {
   public:
     void SetHint(const std::string& hint) override { Hints.push_back(hint); }
+    void ShowMessage(const std::string& title, const std::string& text) override {
+        Messages.push_back(title + ": " + text);
+    }
     std::vector<std::string> Hints;
+    std::vector<std::string> Messages;
 };
 
 // Records starts and stops; ticks come from the test, by calling the handler.

@@ -126,7 +126,7 @@ TEST_F(KippFormTest, StoredModeTwoWritesTheMachineEntryFromTheCurrentCommand) {
     ini.Values["General"]["Autostart"] = "0x2";
     Create();
     EXPECT_THAT(autostart.Calls,
-                ElementsAre("user delete Kippwerk", "machine set Kippwerk=" + kCommand));
+                ElementsAre("machine set Kippwerk=" + kCommand, "user delete Kippwerk"));
     ExpectInvariants();
 }
 
@@ -180,7 +180,7 @@ TEST_F(KippFormTest, RadioItemsApplyTheModeAtOnceEvenWhenAlreadyChecked) {
     EXPECT_THAT(autostart.Calls,
                 ElementsAre("machine delete Kippwerk", "user set Kippwerk=" + kCommand,
                             "machine delete Kippwerk", "user set Kippwerk=" + kCommand,
-                            "user delete Kippwerk", "machine set Kippwerk=" + kCommand));
+                            "machine set Kippwerk=" + kCommand, "user delete Kippwerk"));
     // The file at once, so that the next start keeps the entry just written.
     EXPECT_THAT(ini.Writes, ElementsAre("Sound=1", "Aktiv=1", "Autostart=1", "Sound=1", "Aktiv=1",
                                         "Autostart=1", "Sound=1", "Aktiv=1", "Autostart=2"));
@@ -218,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Items, MenuChangeTest,
 
 TEST_F(KippFormTest, RefusedSaveOfAMenuChangeFailsAndTheChangeStaysInForce) {
     Create();
-    EXPECT_TRUE(Form().WriteSettings());
+    EXPECT_TRUE(Form().SaveSettingsFile());
     ini.WritesAllowed = 0;
     Form().MenuClick(MenuItemId::Aktiv1);
-    EXPECT_FALSE(Form().WriteSettings());
+    EXPECT_FALSE(Form().SaveSettingsFile());
     EXPECT_FALSE(Form().ActiveEnabled);
     ExpectInvariants();
     ini.WritesAllowed = -1;  // the next change, or the close, writes what is in force
@@ -231,10 +231,10 @@ TEST_F(KippFormTest, RefusedSaveOfAMenuChangeFailsAndTheChangeStaysInForce) {
 }
 
 TEST_F(KippFormTest, NoSaveBeforeCreationOrAfterDestruction) {
-    EXPECT_FALSE(Form().WriteSettings());
+    EXPECT_FALSE(Form().SaveSettingsFile());
     Create();
     Form().FormDestroy();
-    EXPECT_FALSE(Form().WriteSettings());
+    EXPECT_FALSE(Form().SaveSettingsFile());
     EXPECT_TRUE(ini.Writes.empty());
 }
 
@@ -487,6 +487,76 @@ TEST_F(KippFormTest, TooltipStaysWithin127Characters) {
     for (unsigned char c : hint) characters += (c & 0xC0) != 0x80;
     EXPECT_EQ(characters, 127u);
     EXPECT_EQ(hint.rfind("Kippwerk - Aktiv\n", 0), 0u);
+}
+
+TEST_F(KippFormTest, PressOnTheDesktopOrAPanelDoesNothing) {
+    Create();
+    windows.Foreground = 8;
+    windows.Kinds[8] = WindowKind::Desktop;
+    Press();
+    windows.Kinds[8] = WindowKind::Panel;
+    Press();
+    EXPECT_TRUE(windows.Calls.empty());
+}
+
+// The mode before the click, and the caption that the message names as kept.
+struct RefusedModeCase {
+    MenuItemId Before;
+    std::uint8_t ModeBefore;
+    const char* KeptCaption;
+};
+
+class RefusedAllUsersTest : public KippFormTest,
+                            public ::testing::WithParamInterface<RefusedModeCase> {};
+
+TEST_P(RefusedAllUsersTest, MarkStaysOnTheModeInForceAndAMessageSaysWhy) {
+    Create();
+    Form().MenuClick(GetParam().Before);
+    autostart.MachineWritable = false;
+    Form().MenuClick(MenuItemId::Autostart2);
+    EXPECT_EQ(Form().AutostartMode, GetParam().ModeBefore);
+    ExpectInvariants();
+    EXPECT_THAT(
+        tray.Messages,
+        ElementsAre(std::string("Kippwerk: „Autostart für alle Benutzer“ war nicht möglich: "
+                                "keine Schreibrechte für machine-store. Es bleibt bei „") +
+                    GetParam().KeptCaption + "“."));
+    Form().MenuClick(MenuItemId::Autostart2);  // each refusal is told once
+    EXPECT_EQ(tray.Messages.size(), 2u);
+    Form().Close();
+    EXPECT_EQ(ini.Values["General"]["Autostart"], std::to_string(GetParam().ModeBefore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefusedAllUsersTest,
+                         ::testing::Values(RefusedModeCase{MenuItemId::Autostart0, 0,
+                                                           "Kein Autostart"},
+                                           RefusedModeCase{MenuItemId::Autostart1, 1,
+                                                           "Autostart für aktuellen Benutzer"}));
+
+TEST_F(KippFormTest, RefusedStoredModeIsToldAtTheStartAndStaysChosen) {
+    ini.Values["General"]["Autostart"] = "2";
+    autostart.MachineWritable = false;
+    Create();
+    EXPECT_EQ(Form().AutostartMode, 2);
+    ExpectInvariants();
+    EXPECT_THAT(tray.Messages,
+                ElementsAre("Kippwerk: „Autostart für alle Benutzer“ war nicht möglich: "
+                            "keine Schreibrechte für machine-store."));
+}
+
+TEST_F(KippFormTest, UnwritableSettingsFileIsToldOncePerFailure) {
+    Create();
+    ini.WritesAllowed = 0;
+    EXPECT_FALSE(Form().SaveSettingsFile());
+    EXPECT_FALSE(Form().SaveSettingsFile());
+    Form().Close();
+    EXPECT_THAT(tray.Messages, ElementsAre("Kippwerk: Die Einstellungen konnten nicht gespeichert "
+                                           "werden: memory.ini ist nicht beschreibbar."));
+    ini.WritesAllowed = -1;
+    EXPECT_TRUE(Form().SaveSettingsFile());
+    ini.WritesAllowed = 0;
+    EXPECT_FALSE(Form().SaveSettingsFile());  // a new failure after a success
+    EXPECT_EQ(tray.Messages.size(), 2u);
 }
 
 TEST(PopupMenuTest, ItemsCaptionsAndRadioGroup) {

@@ -12,6 +12,7 @@ const std::vector<Suite>& CaseTable() {
         {"e2e", SettingsPlaceCases},
         {"e2e", RegistryViewCases},
         {"e2e", HotKeyChoiceCases},
+        {"e2e", UserWindowCases},
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
         {"installer", InstallerCases},

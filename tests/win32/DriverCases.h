@@ -25,5 +25,7 @@ struct Case {
 const std::vector<Case>& Cases();
 // The hotkey that the settings file chooses, and a taken hotkey tried again.
 const std::vector<Case>& HotKeyChoiceCases();
+// Acting only on the user's window; a refused write told (UserWindowCases.cpp).
+const std::vector<Case>& UserWindowCases();
 
 }  // namespace e2e

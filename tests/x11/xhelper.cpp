@@ -22,7 +22,16 @@
 //                       4 Control, 8 Mod1) as another program would; KEY is a keysym
 //                       in hex (61 for "a") or "kc" and a key code ("kc45"); ends
 //                       with 3 when another client holds it
-// The first three and hold print "ready" once set up and run until they are ended.
+//   xhelper bell-volumes  prints "bell <percent>" for every bell, with its volume
+//   xhelper typed-window TYPE TITLE  maps a window of _NET_WM_WINDOW_TYPE_<TYPE>
+//                       (DESKTOP, DOCK, NORMAL) and prints its id
+//   xhelper set-active WINDOW  makes WINDOW the root's _NET_ACTIVE_WINDOW
+//   xhelper plain-wm [above]  a window manager as bare as i3 is to Kippwerk: it
+//                       names itself in _NET_SUPPORTING_WM_CHECK, lists in
+//                       _NET_SUPPORTED what it supports (_NET_WM_STATE_ABOVE
+//                       only with "above") and answers no request
+// The first three, hold, bell-volumes, typed-window and plain-wm print "ready" once
+// set up and run until they are ended.
 // Exit codes: 0 done, 1 the answer is no, 2 an error.
 
 #include "XcbTestSupport.h"
@@ -61,6 +70,86 @@ int Bells(const Connection& x) {
         const auto bytes = reinterpret_cast<const std::uint8_t*>(event.get());
         if ((event->response_type & 0x7F) == base && bytes[1] == XCB_XKB_BELL_NOTIFY) Say("bell");
     }
+    return 0;
+}
+
+int BellVolumes(const Connection& x) {
+    xcb_connection_t* c = x.Get();
+    XcbPtr<xcb_xkb_use_extension_reply_t> use(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    if (!use || !use->supported) return 2;
+    const auto base = xcb_get_extension_data(c, &xcb_xkb_id)->first_event;
+    constexpr std::uint16_t bell = XCB_XKB_EVENT_TYPE_BELL_NOTIFY;
+    xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, bell, 0, bell, 0, 0, nullptr);
+    if (!x.Sync()) return 2;
+    Say("ready");
+    while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+        const auto* notify = reinterpret_cast<const xcb_xkb_bell_notify_event_t*>(event.get());
+        if ((event->response_type & 0x7F) == base && notify->xkbType == XCB_XKB_BELL_NOTIFY) {
+            std::printf("bell %d\n", notify->percent);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+void RunUntilEnded(const Connection& x) {
+    while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(x.Get())}) {
+    }
+}
+
+int TypedWindow(const Connection& x, const std::string& type, const std::string& title) {
+    xcb_connection_t* c = x.Get();
+    const xcb_screen_t& screen = x.Screen();
+    const xcb_window_t window = xcb_generate_id(c);
+    const bool desktop = type == "DESKTOP";
+    const std::uint32_t values[] = {screen.white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, 0, desktop ? 0 : 200,
+                      desktop ? screen.width_in_pixels : 300,
+                      desktop ? screen.height_in_pixels : 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen.root_visual, XCB_CW_BACK_PIXEL, values);
+    const xcb_atom_t kind = x.Atom("_NET_WM_WINDOW_TYPE_" + type);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &kind);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.c_str());
+    xcb_map_window(c, window);
+    if (!x.Sync()) return 2;
+    std::printf("%u\n", window);
+    Say("ready");
+    RunUntilEnded(x);
+    return 0;
+}
+
+int SetActive(const Connection& x, const char* id) {
+    const auto window = static_cast<xcb_window_t>(std::strtoul(id, nullptr, 0));
+    xcb_change_property(x.Get(), XCB_PROP_MODE_REPLACE, x.Root(), x.Atom("_NET_ACTIVE_WINDOW"),
+                        XCB_ATOM_WINDOW, 32, 1, &window);
+    return x.Sync() ? 0 : 2;
+}
+
+int PlainWm(const Connection& x, bool above) {
+    xcb_connection_t* c = x.Get();
+    const xcb_window_t check = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, check, x.Root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t checkAtom = x.Atom("_NET_SUPPORTING_WM_CHECK");
+    for (const xcb_window_t w : {x.Root(), check})
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, checkAtom, XCB_ATOM_WINDOW, 32, 1, &check);
+    const std::string name = "plain-wm";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, x.Atom("_NET_WM_NAME"),
+                        x.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()),
+                        name.c_str());
+    std::vector<xcb_atom_t> supported;
+    for (const char* atom : {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW",
+                             "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE"})
+        supported.push_back(x.Atom(atom));
+    if (above) supported.push_back(x.Atom("_NET_WM_STATE_ABOVE"));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x.Root(), x.Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
+                        32, static_cast<std::uint32_t>(supported.size()), supported.data());
+    if (!x.Sync()) return 2;
+    Say("ready");
+    RunUntilEnded(x);
     return 0;
 }
 
@@ -270,6 +359,10 @@ int Run(int argc, char* argv[]) {
     if (command == "pointer") return Pointer(x);
     if (command == "keycode" && argc == 3) return KeycodeOf(x, argv[2]);
     if (command == "num-lock") return NumLock(x);
+    if (command == "bell-volumes") return BellVolumes(x);
+    if (command == "typed-window" && argc == 4) return TypedWindow(x, argv[2], argv[3]);
+    if (command == "set-active" && argc == 3) return SetActive(x, argv[2]);
+    if (command == "plain-wm") return PlainWm(x, argc == 3 && std::string(argv[2]) == "above");
     std::fprintf(stderr, "xhelper: unknown command or wrong arguments: %s\n", command.c_str());
     return 2;
 }
@@ -281,7 +374,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr,
                      "usage: xhelper bells|grab|presses|tray|wm|ctrl-alt KEYCODE|"
                      "windows class|name VALUE|state WINDOW|active|pointer|keycode LETTER|"
-                     "num-lock|hold MASK KEY\n");
+                     "num-lock|hold MASK KEY|bell-volumes|typed-window TYPE TITLE|"
+                     "set-active WINDOW|plain-wm [above]\n");
         return 2;
     }
     try {

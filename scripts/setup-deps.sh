@@ -20,6 +20,8 @@ packages=(
   valgrind
   # reading the tray's tooltip off a screenshot
   tesseract-ocr
+  # the Linux program's KWin way and its tests under a headless Plasma Wayland session
+  kwin-wayland xwayland qt6-wayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
   # benchmarks: the usual alternative to compare with
   xbindkeys wmctrl
   # packages: Debian package, Windows installer and zip, and their checks

@@ -110,10 +110,14 @@ std::string KWinScriptObjectPath(KWinGeneration generation, int id) {
     return (generation == KWinGeneration::Plasma5 ? "/" : "/Scripting/Script") + std::to_string(id);
 }
 
-KWinGeneration KWinGenerationFromIntrospection(std::string_view scriptingXml) {
-    return scriptingXml.find("\"loadScriptFromText\"") != std::string_view::npos
-               ? KWinGeneration::Plasma5
-               : KWinGeneration::Plasma6;
+KWinGeneration KWinGenerationFromSupportInformation(std::string_view text) {
+    constexpr std::string_view kLabel = "KWin version: ";
+    const auto at = text.find(kLabel);
+    if (at == std::string_view::npos) return KWinGeneration::Plasma5;
+    int major = 0;
+    for (auto i = at + kLabel.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        major = major * 10 + (text[i] - '0');
+    return major >= 6 ? KWinGeneration::Plasma6 : KWinGeneration::Plasma5;
 }
 
 }  // namespace kippwerk

@@ -51,8 +51,9 @@ std::string KWinOneShotScriptText(KWinGeneration generation, const KWinCallee& c
 // The D-Bus object of a loaded script, by the id that loadScript returned.
 std::string KWinScriptObjectPath(KWinGeneration generation, int id);
 
-// Plasma 6 dropped loadScriptFromText; its presence in the introspection of
-// /Scripting names Plasma 5.
-KWinGeneration KWinGenerationFromIntrospection(std::string_view scriptingXml);
+// The generation from KWin's support information ("KWin version: 5.27.5");
+// Plasma 5 where the text names no version, as the older spelling still
+// reaches the most installations.
+KWinGeneration KWinGenerationFromSupportInformation(std::string_view text);
 
 }  // namespace kippwerk

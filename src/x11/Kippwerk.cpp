@@ -25,6 +25,7 @@
 #include "SoundPlayer.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
+#include "Ways.h"
 #include "XConnection.h"
 #include "XHotKeyPlatform.h"
 #include "XKeyboardLayouts.h"
@@ -140,13 +141,9 @@ int Run(int argc, char* argv[]) {
 }
 
 }  // namespace
-}  // namespace kippwerk
 
-int main(int argc, char* argv[]) {
-    // An error that escapes the start-up ends the program with code 1.
-    try {
-        return kippwerk::Run(argc, argv);
-    } catch (...) {
-        return 1;
-    }
+int RunX11Program(int argc, char* argv[]) {
+    return Run(argc, argv);
 }
+
+}  // namespace kippwerk

@@ -102,13 +102,14 @@ TEST(KWinScriptTextTest, NamesAndPathsCannotBreakOutOfTheirStrings) {
     EXPECT_THAT(text, HasSubstr("\"svc\\\"\", \"/p\\\\\", \"iface\""));
 }
 
-TEST(KWinGenerationTest, ToldByLoadScriptFromText) {
-    EXPECT_EQ(KWinGenerationFromIntrospection(
-                  R"(<method name="loadScript"/><method name="loadScriptFromText"/>)"),
+TEST(KWinGenerationTest, ToldByTheVersionInTheSupportInformation) {
+    EXPECT_EQ(KWinGenerationFromSupportInformation("Version\n=======\nKWin version: 5.27.5\n"),
               KWinGeneration::Plasma5);
-    EXPECT_EQ(KWinGenerationFromIntrospection(R"(<method name="loadScript"/>)"),
+    EXPECT_EQ(KWinGenerationFromSupportInformation("KWin version: 6.0.90\n"),
               KWinGeneration::Plasma6);
-    EXPECT_EQ(KWinGenerationFromIntrospection(""), KWinGeneration::Plasma6);
+    EXPECT_EQ(KWinGenerationFromSupportInformation("KWin version: 10.1"), KWinGeneration::Plasma6);
+    EXPECT_EQ(KWinGenerationFromSupportInformation(""), KWinGeneration::Plasma5);
+    EXPECT_EQ(KWinGenerationFromSupportInformation("KWin version: "), KWinGeneration::Plasma5);
 }
 
 }  // namespace

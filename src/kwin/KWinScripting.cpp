@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QThread>
 #include <cstdlib>
 
 namespace kippwerk {
@@ -13,6 +14,8 @@ const QString kKWinService = QStringLiteral("org.kde.KWin");
 const QString kScriptingPath = QStringLiteral("/Scripting");
 const QString kScriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 const QString kScriptInterface = QStringLiteral("org.kde.kwin.Script");
+constexpr int kUnloadTimeoutMs = 5000;
+constexpr int kUnloadPollMs = 50;
 
 QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
                   const QVariantList& arguments = {}) {
@@ -51,14 +54,25 @@ std::optional<QString> KWinScripting::Load(const QString& file, const QString& p
 }
 
 bool KWinScripting::Unload(const QString& pluginName) {
-    const auto isLoaded =
-        Call(kScriptingPath, kScriptingInterface, QStringLiteral("isScriptLoaded"), {pluginName});
-    if (Failed(isLoaded)) return false;
-    if (!isLoaded.arguments().value(0).toBool()) return true;
+    const auto loaded = [&]() -> std::optional<bool> {
+        const auto reply = Call(kScriptingPath, kScriptingInterface,
+                                QStringLiteral("isScriptLoaded"), {pluginName});
+        if (Failed(reply)) return std::nullopt;
+        return reply.arguments().value(0).toBool();
+    };
+    const auto before = loaded();
+    if (!before) return false;
+    if (!*before) return true;
     Call(kScriptingPath, kScriptingInterface, QStringLiteral("unloadScript"), {pluginName});
-    const auto after =
-        Call(kScriptingPath, kScriptingInterface, QStringLiteral("isScriptLoaded"), {pluginName});
-    return !Failed(after) && !after.arguments().value(0).toBool();
+    // KWin drops the script later; a new one of that name registered before
+    // then would lose its shortcut when the old one goes.
+    for (int waited = 0; waited < kUnloadTimeoutMs; waited += kUnloadPollMs) {
+        const auto still = loaded();
+        if (!still) return false;
+        if (!*still) return true;
+        QThread::msleep(kUnloadPollMs);
+    }
+    return false;
 }
 
 bool KWinWaylandSession() {

@@ -221,11 +221,10 @@ class Session:
         return self.sound_file.stat().st_size if self.sound_file.exists() else 0
 
     def start_kippwerk(self, *args):
-        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], self.root / "kippwerk.log")
+        self.starts = getattr(self, "starts", 0) + 1
+        log = self.root / f"kippwerk-{self.starts}.log"
+        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log)
         return self.kippwerk
-
-    def kippwerk_log(self):
-        return (self.root / "kippwerk.log").read_text(errors="replace")
 
 
 @pytest.fixture
@@ -334,6 +333,8 @@ def test_one_shot_switch_flips_and_ends(session):
 def test_tray_item_reaches_the_host(session):
     if not shutil.which("waybar"):
         pytest.skip("waybar is not installed")
+    # Qt looks for a tray host once, when the icon is made.
+    wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
     start_ready(session)
 
     def items():

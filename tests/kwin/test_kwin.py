@@ -83,6 +83,8 @@ class Session:
             "DISPLAY": f":{self.number}",
             "QT_QPA_PLATFORM": "wayland",
             "LANG": "C.UTF-8",
+            # No sound server here: straight to ALSA and its file sink.
+            "CANBERRA_DRIVER": "alsa",
         }
         self.settings = home / ".config" / "Kippwerk.ini"
         self.kwin_log = root / "kwin.log"
@@ -217,8 +219,12 @@ class Session:
                                 capture_output=True, text=True, timeout=TIMEOUT)
         assert result.returncode == 0, result.stderr
 
-    def sound_bytes(self):
-        return self.sound_file.stat().st_size if self.sound_file.exists() else 0
+    def sound_stamp(self):
+        """Changes with every sound: the sink writes the file afresh each time."""
+        if not self.sound_file.exists():
+            return None
+        info = self.sound_file.stat()
+        return (info.st_mtime_ns, info.st_size)
 
     def start_kippwerk(self, *args):
         self.starts = getattr(self, "starts", 0) + 1
@@ -272,15 +278,15 @@ def test_hotkey_flips_native_and_xwayland_windows_and_back(session):
     assert not session.script_loaded(), "the script stayed in KWin after the exit"
 
 
-@pytest.mark.xfail(reason="libcanberra answers 'Not available' for the ALSA file sink in this "
-                   "session (told on Kippwerk's stderr); the cause is not found yet", strict=False)
 def test_sound_follows_each_real_change(session):
     start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    session.press()
-    wait_for(f"{caption} above", lambda: above(session, caption))
-    wait_for("a sound", lambda: session.sound_bytes() > 0, timeout=10)
+    for expect_above in (True, False):
+        before = session.sound_stamp()
+        session.press()
+        wait_for("the flip", lambda: above(session, caption) == expect_above)
+        wait_for("a sound after the change", lambda: session.sound_stamp() != before)
 
 
 def test_inactive_program_flips_nothing_and_is_silent(session):
@@ -288,13 +294,13 @@ def test_inactive_program_flips_nothing_and_is_silent(session):
     start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    sound = session.sound_bytes()
+    sound = session.sound_stamp()
     session.press()
     # The press reaches Kippwerk, which says no: nothing happens within a
     # generous while, so a later flip could only be a fault.
     time.sleep(3)
     assert not above(session, caption)
-    assert session.sound_bytes() == sound
+    assert session.sound_stamp() == sound
 
 
 def test_chosen_hotkey_replaces_the_default(session):

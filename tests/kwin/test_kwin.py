@@ -7,6 +7,7 @@ state, the tray item on the bus and the sound samples written to a file.
 """
 
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -158,10 +159,13 @@ class Session:
     def gdbus(self, dest, path, method, *args):
         result = subprocess.run(
             ["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
-             "--method", method, *args],
+             "--method", method, "--", *args],
             env=self.env, capture_output=True, text=True, timeout=TIMEOUT,
         )
-        return result.stdout.strip() if result.returncode == 0 else None
+        if result.returncode != 0:
+            self.last_error = result.stderr.strip()
+            return None
+        return result.stdout.strip()
 
     def has_owner(self, name):
         return self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -350,3 +354,43 @@ def test_tray_item_reaches_the_host(session):
         return reply if reply and "StatusNotifierItem" in reply else None
 
     assert wait_for("Kippwerk's item in the tray host", items)
+
+
+def test_tray_menu_switches_aktiv_off_and_ends_the_program(session):
+    if not shutil.which("waybar"):
+        pytest.skip("waybar is not installed")
+    wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
+    proc = start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+
+    def item():
+        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                              "org.freedesktop.DBus.Properties.Get",
+                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        found = re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or "")
+        return found[0] if found else None
+
+    registered = wait_for("Kippwerk's item in the tray host", item)
+    service, _, path = registered.partition("/")
+    menu_path = session.gdbus(service, "/" + (path or "StatusNotifierItem"),
+                              "org.freedesktop.DBus.Properties.Get",
+                              "org.kde.StatusNotifierItem", "Menu")
+    menu_path = re.search(r"(/[A-Za-z0-9_/]+)", menu_path).group(1)
+
+    def click(label):
+        layout = session.gdbus(service, menu_path, "com.canonical.dbusmenu.GetLayout",
+                               "0", "-1", "@as []")
+        match = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout or "")
+        assert match, f"no menu item {label!r} in {layout} at {service} {menu_path}: {session.last_error}"
+        assert session.gdbus(service, menu_path, "com.canonical.dbusmenu.Event",
+                             match.group(1), "clicked", "<0>", "0") is not None
+
+    click("Aktiv")
+    session.press()
+    time.sleep(3)
+    assert not above(session, caption), "a press flipped while \"Aktiv\" was off"
+    click("Kippwerk beenden")
+    assert proc.wait(TIMEOUT) == 0
+    assert "Aktiv=0" in session.settings.read_text()
+    assert not session.script_loaded(), "the script stayed in KWin after the exit"

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     std::unique_ptr<wl_display, void (*)(wl_display*)> display(wl_display_connect(nullptr),
-                                                              wl_display_disconnect);
+                                                               wl_display_disconnect);
     if (!display) {
         std::fprintf(stderr, "no Wayland display\n");
         return 1;
@@ -65,7 +65,8 @@ int main(int argc, char* argv[]) {
         wl_display_roundtrip(display.get());
     }
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        org_kde_kwin_fake_input_keyboard_key(globals.FakeInput, *it, WL_KEYBOARD_KEY_STATE_RELEASED);
+        org_kde_kwin_fake_input_keyboard_key(globals.FakeInput, *it,
+                                             WL_KEYBOARD_KEY_STATE_RELEASED);
         wl_display_roundtrip(display.get());
     }
     org_kde_kwin_fake_input_destroy(globals.FakeInput);

@@ -15,7 +15,7 @@ packages=(
   libcanberra-dev libasound2-dev sound-theme-freedesktop
   # virtual desktop for the demo and the end-to-end tests
   xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils
-  libglib2.0-bin dbus-x11 fonts-dejavu-core python3 python3-pytest
+  libglib2.0-bin dbus-x11 fonts-dejavu-core python3
   # leak check of the Linux program in the fault tests
   valgrind
   # reading the tray's tooltip off a screenshot

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "KWinScripting.h"
 #include "KippForm.h"
 #include "KippwerkService.h"
+#include "PosixDisk.h"
 #include "QtMessageLoop.h"
 #include "Settings.h"
 #include "SignalNotifier.h"
@@ -31,12 +33,12 @@
 namespace kippwerk {
 namespace {
 
-std::unique_ptr<IProfileStore> OpenSettings(const std::string& title) {
-    return std::make_unique<IniFileStore>(ConfigHome() / (title + ".ini"));
+std::filesystem::path SettingsPath(const std::string& title) {
+    return ConfigHome() / (title + ".ini");
 }
 
-bool SoundSetting() {
-    TIniFile iniFile(OpenSettings(kApplicationTitle));
+bool SoundSetting(IProfileStore& settingsFile) {
+    TIniFile iniFile(std::make_unique<BorrowedProfileStore>(settingsFile));
     return LoadSettings(iniFile).SoundEnabled;
 }
 
@@ -44,6 +46,9 @@ bool SoundSetting() {
 
 int RunKWinProgram(int argc, char* argv[]) {
     const std::string argument1 = argc > 1 ? argv[1] : "";
+    PosixDisk disk;
+    // Read once for the whole start: by the switch's flip, then by the main window.
+    IniFileStore settingsFile(SettingsPath(kApplicationTitle), disk);
 
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -61,7 +66,8 @@ int RunKWinProgram(int argc, char* argv[]) {
 
     const StartSwitch startSwitch = ParseStartSwitch(argument1);
     if (startSwitch != StartSwitch::None)
-        FlipOnce(scripting, lockDir, SoundSetting(), [&sound](BeepKind kind) { sound.Play(kind); });
+        FlipOnce(scripting, lockDir, SoundSetting(settingsFile),
+                 [&sound](BeepKind kind) { sound.Play(kind); });
     if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
 
     InstanceLock instanceLock(lockDir);
@@ -90,14 +96,18 @@ int RunKWinProgram(int argc, char* argv[]) {
     service.OnFlipped = [&press](bool changed) { press.Flipped(changed); };
 
     TrayIcon tray;
-    XdgAutostartStore autostart;
+    XdgAutostartStore autostart(disk);
     TKippF form(KippFormPlatform{
         .Application = application,
         .HotKeyManager1 = hotKeyManager,
         .CoolTrayIcon1 = tray,
         .Windows = press,
         .Autostart = autostart,
-        .OpenSettings = OpenSettings,
+        .OpenSettings = [&](const std::string& title) -> std::unique_ptr<IProfileStore> {
+            if (title == kApplicationTitle)
+                return std::make_unique<BorrowedProfileStore>(settingsFile);
+            return std::make_unique<IniFileStore>(SettingsPath(title), disk);
+        },
         .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
         .LocalizedHotKeyText =
             [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },

@@ -15,11 +15,13 @@ packages=(
   libcanberra-dev libasound2-dev sound-theme-freedesktop
   # virtual desktop for the demo and the end-to-end tests
   xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils
-  libglib2.0-bin dbus-x11 fonts-dejavu-core python3 python3-pytest
+  libglib2.0-bin dbus-x11 fonts-dejavu-core python3
   # leak check of the Linux program in the fault tests
   valgrind
   # reading the tray's tooltip off a screenshot
   tesseract-ocr
+  # the Linux program's KWin way and its tests under a headless Plasma Wayland session
+  kwin-wayland xwayland qt6-wayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
   # benchmarks: the usual alternative to compare with
   xbindkeys wmctrl
   # packages: Debian package, Windows installer and zip, and their checks

@@ -42,6 +42,9 @@ tests/win32/run-faults.sh
 echo "== Linux program on a virtual X desktop"
 tests/x11/run-e2e.sh
 
+echo "== Linux program in a headless Plasma Wayland session"
+tests/kwin/run-e2e.sh
+
 echo "== Linux program under AddressSanitizer and UndefinedBehaviorSanitizer: end to end and faults"
 KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-e2e.sh --suite all
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -30,7 +29,7 @@
 #include "SoundPlayer.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
-#include "Usage.h"
+#include "Ways.h"
 #include "XConnection.h"
 #include "XHotKeyPlatform.h"
 #include "XKeyboardLayouts.h"
@@ -79,17 +78,6 @@ int Run(int argc, char* argv[]) {
     // Taken before Qt removes its own options from the arguments.
     const std::string argument1 = argc > 1 ? argv[1] : "";
     const StartSwitch startSwitch = ParseStartSwitch(argument1);
-
-    switch (ParseInfoSwitch(argument1)) {
-        case InfoSwitch::Help:
-            std::fputs(UsageText(SettingsPath(kApplicationTitle).string()).c_str(), stdout);
-            return 0;
-        case InfoSwitch::Version:
-            std::fputs(VersionText().c_str(), stdout);
-            return 0;
-        case InfoSwitch::None:
-            break;
-    }
 
     PosixDisk disk;
     // Read once for the whole start: by the switch's flip, then by the main window.
@@ -195,16 +183,9 @@ int Run(int argc, char* argv[]) {
 }
 
 }  // namespace
-}  // namespace kippwerk
 
-int main(int argc, char* argv[]) {
-    // An error that escapes ends the program with code 1 and one line.
-    try {
-        return kippwerk::Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "kippwerk: %s\n", error.what());
-    } catch (...) {
-        std::fputs("kippwerk: unbekannter Fehler\n", stderr);
-    }
-    return 1;
+int RunX11Program(int argc, char* argv[]) {
+    return Run(argc, argv);
 }
+
+}  // namespace kippwerk

@@ -1,0 +1,89 @@
+#include "KWinHotKeyPlatform.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "HotKeyCode.h"
+
+namespace kippwerk {
+namespace {
+
+QString PluginName() {
+    return QString::fromLatin1(kKWinScriptPluginName.data(),
+                               static_cast<qsizetype>(kKWinScriptPluginName.size()));
+}
+
+}  // namespace
+
+KWinHotKeyPlatform::KWinHotKeyPlatform(KWinScripting& scripting, std::filesystem::path scriptFile,
+                                       KWinCallee callee)
+    : Scripting_(scripting), ScriptFile_(std::move(scriptFile)), Callee_(std::move(callee)) {}
+
+KWinHotKeyPlatform::~KWinHotKeyPlatform() {
+    Registrations_.clear();
+    Reload();
+}
+
+bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
+                                        std::uint16_t virtualKey) {
+    const auto keys = KWinKeySequence(modifiers, virtualKey);
+    if (!keys || Registrations_.contains(id)) return false;
+    const std::uint32_t code = HotKeyCodeFromMessage(HotKeyMessageLParam(modifiers, virtualKey));
+    Registrations_[id] = {modifiers, virtualKey, {KWinShortcutName(code), *keys}};
+    if (Reload()) return true;
+    Registrations_.erase(id);
+    Reload();
+    return false;
+}
+
+bool KWinHotKeyPlatform::UnregisterHotKey(std::uint16_t id) {
+    if (Registrations_.erase(id) == 0) return false;
+    return Reload();
+}
+
+bool KWinHotKeyPlatform::Pressed(const std::string& name) {
+    for (const auto& [id, registration] : Registrations_) {
+        if (registration.Shortcut.Name != name) continue;
+        TMessage message;
+        message.Msg = WM_HOTKEY_MESSAGE;
+        message.WParam = id;
+        message.LParam = static_cast<std::intptr_t>(
+            HotKeyMessageLParam(registration.Modifiers, registration.VirtualKey));
+        if (OnMessage) OnMessage(message);
+        return true;
+    }
+    return false;
+}
+
+bool KWinHotKeyPlatform::Reload() {
+    if (Registrations_.empty()) {
+        // Never the script of another instance, which this one did not load.
+        if (!Loaded_) return true;
+        const bool unloaded = Scripting_.Unload(PluginName());
+        Loaded_ = !unloaded;
+        if (!unloaded) std::cerr << "kippwerk: the KWin script could not be unloaded\n";
+        std::error_code ignored;
+        std::filesystem::remove(ScriptFile_, ignored);
+        return unloaded;
+    }
+    std::vector<KWinShortcut> shortcuts;
+    for (const auto& [id, registration] : Registrations_)
+        shortcuts.push_back(registration.Shortcut);
+    {
+        std::ofstream file(ScriptFile_, std::ios::binary | std::ios::trunc);
+        file << KWinScriptText(Scripting_.Generation(), shortcuts, Callee_);
+        if (!file.flush()) {
+            std::cerr << "kippwerk: cannot write " << ScriptFile_ << "\n";
+            return false;
+        }
+    }
+    Loaded_ = true;
+    if (const auto error =
+            Scripting_.Load(QString::fromStdString(ScriptFile_.string()), PluginName())) {
+        std::cerr << "kippwerk: " << error->toStdString() << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kippwerk

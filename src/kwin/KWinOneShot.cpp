@@ -1,0 +1,76 @@
+#include "KWinOneShot.h"
+
+#include <QDBusConnection>
+#include <QEventLoop>
+#include <QTimer>
+#include <fstream>
+#include <iostream>
+
+#include "KWinPress.h"
+#include "KWinScript.h"
+#include "KippwerkService.h"
+
+namespace kippwerk {
+namespace {
+
+// KWin answers within milliseconds; a loaded machine may take much longer.
+constexpr int kAnswerTimeoutMs = 5000;
+
+}  // namespace
+
+void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, bool sound,
+              std::function<void(BeepKind)> beep) {
+    if (directory.empty()) {
+        std::cerr << "kippwerk: no runtime directory for the KWin script; nothing flipped\n";
+        return;
+    }
+    KWinPress press(std::move(beep));
+    QEventLoop loop;
+    KippwerkService service;
+    if (const auto error = service.Register(false)) {
+        std::cerr << "kippwerk: KWin cannot reach Kippwerk: " << *error << "; nothing flipped\n";
+        return;
+    }
+    service.OnPress = [&](const std::string&, bool hasWindow, bool above) {
+        press.Begin(hasWindow, above);
+        ToggleTopMost(press, sound);
+        const std::string answer(press.Answer());
+        if (answer.empty()) QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        return answer;
+    };
+    service.OnFlipped = [&](bool changed) {
+        press.Flipped(changed);
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    };
+
+    // Each process answers on its own connection, so a running instance is no obstacle.
+    const KWinCallee callee{QDBusConnection::sessionBus().baseService().toStdString(),
+                            kKippwerkPath, kKippwerkInterface};
+    const auto file = directory / "kippwerk-once.js";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << KWinOneShotScriptText(scripting.Generation(), callee);
+        if (!out.flush()) {
+            std::cerr << "kippwerk: cannot write " << file << "; nothing flipped\n";
+            return;
+        }
+    }
+    const QString plugin = QString::fromLatin1(
+        kKWinOneShotPluginName.data(), static_cast<qsizetype>(kKWinOneShotPluginName.size()));
+    if (const auto error = scripting.Load(QString::fromStdString(file.string()), plugin)) {
+        std::cerr << "kippwerk: " << error->toStdString() << "; nothing flipped\n";
+    } else {
+        bool timedOut = false;
+        QTimer::singleShot(kAnswerTimeoutMs, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        loop.exec();
+        if (timedOut) std::cerr << "kippwerk: KWin did not answer; nothing flipped\n";
+    }
+    scripting.Unload(plugin);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+}  // namespace kippwerk

@@ -1,0 +1,35 @@
+#pragma once
+// Kippwerk's own object on the session bus, which the KWin script calls on
+// each press of the hotkey ("Press") and after each flip ("Flipped").
+
+#include <QDBusVirtualObject>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kippwerk {
+
+inline constexpr const char* kKippwerkService = "org.kippwerk.Kippwerk";
+inline constexpr const char* kKippwerkPath = "/Kippwerk";
+inline constexpr const char* kKippwerkInterface = "org.kippwerk.Kippwerk";
+
+class KippwerkService : public QDBusVirtualObject {
+  public:
+    // The shortcut's name, whether a window may be flipped, and its state;
+    // returns the answer for the script.
+    std::function<std::string(const std::string& name, bool hasWindow, bool above)> OnPress;
+    std::function<void(bool changed)> OnFlipped;
+
+    // Takes the object, and the bus name when `ownName`; the error text when that fails.
+    std::optional<std::string> Register(bool ownName = true);
+    ~KippwerkService() override;
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+  private:
+    bool Registered_ = false;
+    bool OwnsName_ = false;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program in a headless Plasma Wayland session
+# (pytest, test_kwin.py); arguments go to pytest, e.g. -k menu.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# Debian's pytest belongs to Debian's Python, which another python3 on PATH may hide.
+for python in python3 /usr/bin/python3; do
+  if "$python" -c 'import pytest' 2>/dev/null; then
+    exec "$python" -m pytest -q tests/kwin "$@"
+  fi
+done
+echo "pytest is missing (package python3-pytest)" >&2
+exit 1

@@ -1,0 +1,396 @@
+"""End-to-end tests of the Linux program in a Plasma Wayland session.
+
+A headless KWin (kwin_wayland --virtual with XWayland) on a private session
+bus, waybar as the StatusNotifierItem host, real key presses through KWin's
+fake-input protocol; checked by what KWin says of the windows' keep-above
+state, the tray item on the bus and the sound samples written to a file.
+"""
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import time
+import uuid
+from pathlib import Path
+
+import pytest
+
+REPO = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get("KIPPWERK_BUILD", REPO / "build" / "linux"))
+KIPPWERK = BUILD / "kippwerk"
+FAKEKEYS = BUILD / "tests" / "kwin" / "kippwerk_fakekeys"
+TESTWINDOW = BUILD / "tests" / "kwin" / "kippwerk_testwindow"
+KWIN = shutil.which("kwin_wayland")
+
+# Linux input codes.
+KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 29, 56, 20, 21
+CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
+
+# The machine is shared and loaded: generous limits, always polled.
+TIMEOUT = 40
+
+pytestmark = [
+    pytest.mark.skipif(KWIN is None, reason="kwin_wayland is not installed (package kwin-wayland)"),
+    pytest.mark.skipif(
+        not (KIPPWERK.exists() and FAKEKEYS.exists() and TESTWINDOW.exists()),
+        reason="build the linux preset first (kippwerk, kippwerk_fakekeys, kippwerk_testwindow)",
+    ),
+]
+
+
+def wait_for(what, check, timeout=TIMEOUT):
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.2)
+
+
+class Session:
+    """A headless Plasma Wayland session of its own, torn down at the end."""
+
+    def __init__(self, root: Path):
+        self.root = root
+        self.procs = []
+        self.number = 300 + os.getpid() % 600
+        home = root / "home"
+        runtime = root / "runtime"
+        for d in (home, runtime, home / ".config", home / ".local/share/applications"):
+            d.mkdir(parents=True, exist_ok=True)
+        runtime.chmod(0o700)
+        self.sound_file = root / "sound.raw"
+        (home / ".asoundrc").write_text(
+            'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n'
+            % self.sound_file
+        )
+        # KWin grants fake input only to a program whose desktop file asks for it.
+        (home / ".local/share/applications/kippwerk-fakekeys.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=fakekeys\n"
+            f"Exec={FAKEKEYS}\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
+        )
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(home),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "XDG_CONFIG_HOME": str(home / ".config"),
+            "XDG_DATA_HOME": str(home / ".local/share"),
+            "XDG_SESSION_TYPE": "wayland",
+            "WAYLAND_DISPLAY": f"kippwerk-test-{self.number}",
+            "DISPLAY": f":{self.number}",
+            "QT_QPA_PLATFORM": "wayland",
+            "LANG": "C.UTF-8",
+            # No sound server here: straight to ALSA and its file sink.
+            "CANBERRA_DRIVER": "alsa",
+        }
+        self.settings = home / ".config" / "Kippwerk.ini"
+        self.kwin_log = root / "kwin.log"
+        self.kippwerk = None
+
+    def start(self, name, args, log, env=None, fds=()):
+        proc = subprocess.Popen(
+            args,
+            env={**self.env, **(env or {})},
+            stdout=open(log, "wb"),
+            stderr=subprocess.STDOUT,
+            pass_fds=fds,
+        )
+        self.procs.append(proc)
+        return proc
+
+    def up(self):
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE,
+            env=self.env,
+        )
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        # The installed binary carries a file capability the sandbox refuses.
+        kwin = self.root / "kwin_wayland"
+        shutil.copyfile(KWIN, kwin)
+        kwin.chmod(0o755)
+        # The XWayland display on a number of our own, its sockets made here.
+        x11dir = Path("/tmp/.X11-unix")
+        x11dir.mkdir(mode=0o1777, exist_ok=True)
+        path = x11dir / f"X{self.number}"
+        path.unlink(missing_ok=True)
+        unix = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        unix.bind(str(path))
+        unix.listen()
+        abstract = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        abstract.bind("\0" + str(path))
+        abstract.listen()
+        self.x11_socket = path
+        fds = (unix.fileno(), abstract.fileno())
+        self.start(
+            "kwin",
+            [str(kwin), "--virtual", "--xwayland", "--width", "1024", "--height", "768",
+             "--socket", self.env["WAYLAND_DISPLAY"], "--xwayland-display", f":{self.number}",
+             *[a for fd in fds for a in ("--xwayland-fd", str(fd))]],
+            self.kwin_log,
+            env={"KWIN_COMPOSE": "Q", "QT_QPA_PLATFORM": "", "QT_QUICK_BACKEND": "software",
+                 "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
+            fds=fds,
+        )
+        unix.close()
+        abstract.close()
+        wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
+        waybar_config = self.root / "waybar.json"
+        waybar_config.write_text('{"layer": "top", "modules-right": ["tray"]}\n')
+        if shutil.which("waybar"):
+            self.start("waybar", ["waybar", "-c", str(waybar_config)], self.root / "waybar.log")
+
+    def down(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(15)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        self.x11_socket.unlink(missing_ok=True)
+
+    def gdbus(self, dest, path, method, *args):
+        result = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+             "--method", method, "--", *args],
+            env=self.env, capture_output=True, text=True, timeout=TIMEOUT,
+        )
+        if result.returncode != 0:
+            self.last_error = result.stderr.strip()
+            return None
+        return result.stdout.strip()
+
+    def has_owner(self, name):
+        return self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus.NameHasOwner", name) == "(true,)"
+
+    def script_loaded(self, plugin="kippwerk"):
+        return self.gdbus("org.kde.KWin", "/Scripting",
+                          "org.kde.kwin.Scripting.isScriptLoaded", plugin) == "(true,)"
+
+    def windows(self):
+        """Caption -> (keepAbove, active), as KWin itself sees them."""
+        token = uuid.uuid4().hex
+        script = self.root / f"probe-{token}.js"
+        script.write_text(
+            "var a = workspace.activeClient;\n"
+            "workspace.clientList().forEach(function (c) {\n"
+            f'  print("probe-{token} " + (c.keepAbove ? 1 : 0) + (c === a ? 1 : 0) + " " + c.caption);\n'
+            "});\n"
+            f'print("probe-{token} end");\n'
+        )
+        plugin = f"probe-{token}"
+        reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
+                           str(script), plugin)
+        assert reply, "KWin did not load the probe script"
+        script_id = reply.strip("(,)")
+        self.gdbus("org.kde.KWin", f"/{script_id}", "org.kde.kwin.Script.run")
+        marker = f"probe-{token} "
+
+        def lines():
+            text = self.kwin_log.read_text(errors="replace")
+            found = [l[l.index(marker) + len(marker):].rstrip('"') for l in text.splitlines()
+                     if marker in l]
+            return found if "end" in found else None
+
+        found = wait_for("the probe's report", lines)
+        self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin)
+        return {l[3:]: (l[0] == "1", l[1] == "1") for l in found if l != "end"}
+
+    def activate(self, caption):
+        script = self.root / f"activate-{uuid.uuid4().hex}.js"
+        script.write_text(
+            "workspace.clientList().forEach(function (c) {\n"
+            f'  if (c.caption === "{caption}") workspace.activeClient = c;\n'
+            "});\n"
+        )
+        plugin = script.stem
+        reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
+                           str(script), plugin)
+        self.gdbus("org.kde.KWin", f"/{reply.strip('(,)')}", "org.kde.kwin.Script.run")
+        wait_for(f"{caption} active", lambda: self.windows().get(caption, (0, 0))[1])
+        self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin)
+
+    def press(self, keys=CTRL_ALT_T):
+        result = subprocess.run([str(FAKEKEYS), *map(str, keys)], env=self.env,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        assert result.returncode == 0, result.stderr
+
+    def sound_stamp(self):
+        """Changes with every sound: the sink writes the file afresh each time."""
+        if not self.sound_file.exists():
+            return None
+        info = self.sound_file.stat()
+        return (info.st_mtime_ns, info.st_size)
+
+    def start_kippwerk(self, *args):
+        self.starts = getattr(self, "starts", 0) + 1
+        log = self.root / f"kippwerk-{self.starts}.log"
+        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log)
+        return self.kippwerk
+
+
+@pytest.fixture
+def session(tmp_path):
+    s = Session(tmp_path)
+    try:
+        s.up()
+        yield s
+    finally:
+        s.down()
+
+
+def start_ready(session):
+    proc = session.start_kippwerk()
+    wait_for("the Kippwerk script in KWin", session.script_loaded)
+    wait_for("Kippwerk's service", lambda: session.has_owner("org.kippwerk.Kippwerk"))
+    return proc
+
+
+def open_targets(session):
+    session.start("window", [str(TESTWINDOW), "native window"], session.root / "window.log")
+    wait_for("the native window", lambda: "native window" in session.windows())
+    if shutil.which("xterm"):
+        session.start("xterm", ["xterm", "-T", "xwayland window"], session.root / "xterm.log",
+                      env={"QT_QPA_PLATFORM": ""})
+        wait_for("the XWayland window", lambda: "xwayland window" in session.windows())
+        return ["native window", "xwayland window"]
+    return ["native window"]
+
+
+def above(session, caption):
+    return session.windows()[caption][0]
+
+
+def test_hotkey_flips_native_and_xwayland_windows_and_back(session):
+    proc = start_ready(session)
+    for caption in open_targets(session):
+        session.activate(caption)
+        session.press()
+        wait_for(f"{caption} above", lambda: above(session, caption))
+        session.press()
+        wait_for(f"{caption} back", lambda: not above(session, caption))
+    proc.terminate()
+    assert proc.wait(TIMEOUT) == 0
+    assert not session.script_loaded(), "the script stayed in KWin after the exit"
+
+
+def test_sound_follows_each_real_change(session):
+    start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    for expect_above in (True, False):
+        before = session.sound_stamp()
+        session.press()
+        wait_for("the flip", lambda: above(session, caption) == expect_above)
+        wait_for("a sound after the change", lambda: session.sound_stamp() != before)
+
+
+def test_inactive_program_flips_nothing_and_is_silent(session):
+    session.settings.write_text("[General]\nAktiv=0\n")
+    start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    sound = session.sound_stamp()
+    session.press()
+    # The press reaches Kippwerk, which says no: nothing happens within a
+    # generous while, so a later flip could only be a fault.
+    time.sleep(3)
+    assert not above(session, caption)
+    assert session.sound_stamp() == sound
+
+
+def test_chosen_hotkey_replaces_the_default(session):
+    session.settings.write_text("[General]\nHotKey=Ctrl+Alt+Y\n")
+    start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    session.press((KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y))
+    wait_for("flip by the chosen keys", lambda: above(session, caption))
+
+
+def test_script_left_by_a_killed_kippwerk_does_nothing_and_is_replaced(session):
+    proc = start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    proc.kill()
+    proc.wait()
+    assert session.script_loaded(), "KWin dropped the script by itself"
+    session.press()
+    time.sleep(3)
+    assert not above(session, caption), "a script without Kippwerk flipped the window"
+    start_ready(session)
+    session.press()
+    wait_for("flip after the restart", lambda: above(session, caption))
+
+
+def test_one_shot_switch_flips_and_ends(session):
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    proc = session.start_kippwerk("/KippSetAndTerminate")
+    assert proc.wait(TIMEOUT) == 0
+    assert above(session, caption)
+    assert not session.script_loaded("kippwerk-once")
+
+
+def test_tray_item_reaches_the_host(session):
+    if not shutil.which("waybar"):
+        pytest.skip("waybar is not installed")
+    # Qt looks for a tray host once, when the icon is made.
+    wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
+    start_ready(session)
+
+    def items():
+        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                              "org.freedesktop.DBus.Properties.Get",
+                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        return reply if reply and "StatusNotifierItem" in reply else None
+
+    assert wait_for("Kippwerk's item in the tray host", items)
+
+
+def test_tray_menu_switches_aktiv_off_and_ends_the_program(session):
+    if not shutil.which("waybar"):
+        pytest.skip("waybar is not installed")
+    wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
+    proc = start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+
+    def item():
+        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                              "org.freedesktop.DBus.Properties.Get",
+                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        found = re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or "")
+        return found[0] if found else None
+
+    registered = wait_for("Kippwerk's item in the tray host", item)
+    service, _, path = registered.partition("/")
+    menu_path = session.gdbus(service, "/" + (path or "StatusNotifierItem"),
+                              "org.freedesktop.DBus.Properties.Get",
+                              "org.kde.StatusNotifierItem", "Menu")
+    menu_path = re.search(r"(/[A-Za-z0-9_/]+)", menu_path).group(1)
+
+    def click(label):
+        layout = session.gdbus(service, menu_path, "com.canonical.dbusmenu.GetLayout",
+                               "0", "-1", "@as []")
+        match = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout or "")
+        assert match, f"no menu item {label!r} in {layout} at {service} {menu_path}: {session.last_error}"
+        assert session.gdbus(service, menu_path, "com.canonical.dbusmenu.Event",
+                             match.group(1), "clicked", "<0>", "0") is not None
+
+    click("Aktiv")
+    session.press()
+    time.sleep(3)
+    assert not above(session, caption), "a press flipped while \"Aktiv\" was off"
+    click("Kippwerk beenden")
+    assert proc.wait(TIMEOUT) == 0
+    assert "Aktiv=0" in session.settings.read_text()
+    assert not session.script_loaded(), "the script stayed in KWin after the exit"

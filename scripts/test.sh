@@ -35,6 +35,9 @@ for preset in windows-x64 windows-x86; do
   cmake --build --preset "$preset"
 done
 
+echo "== Windows programs: only DLLs that Windows ships"
+pytest-3 -q -p no:cacheprovider tests/win32/test_imports.py
+
 echo "== Windows program under Wine"
 tests/win32/run-e2e.sh
 tests/win32/run-faults.sh

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end tests of the Windows program: both builds' import tables, then
+# End-to-end tests of the Windows program: both builds, then
 # Kippwerk.exe (64-bit) under Wine on a virtual X screen, driven by
 # KippwerkDriver.exe, which presses keys, clicks the tray icon and reads the
 # settings file, the registry and the shell. One PASS or FAIL line per case
@@ -11,29 +11,9 @@ trap end_all EXIT
 SUITE="Windows end-to-end tests"
 
 
-# The DLLs that every supported Windows has.
-SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll msvcrt.dll"
-
+# Both builds must be there (their import tables are checked by test_imports.py).
 for preset in windows-x64 windows-x86; do
-  if ! build_preset "$preset"; then
-    fail "build-$preset" "the build failed"
-    continue
-  fi
-  pass "build-$preset"
-  objdump=x86_64-w64-mingw32-objdump
-  [ "$preset" = windows-x86 ] && objdump=i686-w64-mingw32-objdump
-  dlls=$($objdump -p "$REPO_ROOT/build/$preset/Kippwerk.exe" | awk '/DLL Name:/ {print tolower($3)}')
-  foreign=""
-  for dll in $dlls; do
-    [[ " $SYSTEM_DLLS " == *" $dll "* ]] || foreign+=" $dll"
-  done
-  if [ -z "$dlls" ]; then
-    fail "imports-$preset" "no import table found"
-  elif [ -n "$foreign" ]; then
-    fail "imports-$preset" "imports DLLs that Windows does not ship:$foreign"
-  else
-    pass "imports-$preset"
-  fi
+  if build_preset "$preset"; then pass "build-$preset"; else fail "build-$preset" "the build failed"; fi
 done
 [ -f "$BUILD/KippwerkDriver.exe" ] || give_up driver "the driver was not built"
 

@@ -22,7 +22,8 @@ def test_autostart_items(kw, desktop, tree, shots):
     expect_valid(tree.entry_user)
     kw.choose(kx.MENU_AUTOSTART_ALL)
     check(wait_for(tree.entry_all.exists, 10), "all users: the entry for all")
-    check(not tree.entry_user.exists(), "all users: the user's entry is gone")
+    # The entry for all is written before the user's is removed, so a refusal keeps one.
+    check(wait_for(lambda: not tree.entry_user.exists(), 10), "all users: the user's entry is gone")
     expect_valid(tree.entry_all)
     if desktop.open_menu():
         desktop.screenshot(shots / "autostart-all-menu.png")

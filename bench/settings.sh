@@ -17,7 +17,7 @@ if [ ! -x "$XBENCH" ] || [ bench/xbench.cpp -nt "$XBENCH" ] || [ tests/x11/XcbTe
     { echo "error setup settings: xbench did not build"; exit 1; }
 fi
 if [ ! -x "$SAVEBENCH" ] || [ bench/savebench.cpp -nt "$SAVEBENCH" ] || [ "$CORE" -nt "$SAVEBENCH" ]; then
-  c++ -std=c++20 -O2 -Wall -Wextra -Isrc/core -Isrc/x11 bench/savebench.cpp src/x11/PosixDisk.cpp \
+  c++ -std=c++20 -O2 -Wall -Wextra -Isrc/core -Isrc/linux bench/savebench.cpp src/linux/PosixDisk.cpp \
     "$CORE" -o "$SAVEBENCH" || { echo "error setup settings: savebench did not build"; exit 1; }
 fi
 for python in python3 /usr/bin/python3; do

@@ -1,15 +1,28 @@
-// The Linux program's entry: in a Plasma Wayland session the compositor
-// itself keeps windows above, so the KWin way; everywhere else the X11 way.
+// The Linux program's entry. It links nothing of the toolkit: the terminal's
+// questions and a one-shot flip on X11 are answered here; everything else runs
+// in the tray module, which is loaded only then.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
-#include "KWinProgram.h"
-#include "KWinScripting.h"
+#include "CommandLine.h"
+#include "TrayModule.h"
 #include "Usage.h"
-#include "Ways.h"
+#include "X11OneShot.h"
 #include "XdgPaths.h"
+
+namespace {
+
+// A Wayland session may be Plasma's, whose one-shot goes through KWin: only
+// the tray module can tell.
+bool WaylandSession() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland != nullptr && *wayland != '\0';
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // The terminal's questions are answered on every desktop, with no display.
@@ -28,8 +41,10 @@ int main(int argc, char* argv[]) {
     }
     // An error that escapes ends the program with code 1 and one line.
     try {
-        if (kippwerk::KWinWaylandSession()) return kippwerk::RunKWinProgram(argc, argv);
-        return kippwerk::RunX11Program(argc, argv);
+        if (kippwerk::ParseStartSwitch(argument1) == kippwerk::StartSwitch::KippSetAndTerminate &&
+            !WaylandSession())
+            return kippwerk::RunX11OneShot();
+        return kippwerk::RunTrayModule(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kippwerk: %s\n", error.what());
     } catch (...) {

@@ -2,9 +2,9 @@
 
 #include <xcb/xcbext.h>
 
-#include <QCoreApplication>
+#include <poll.h>
+
 #include <cstdlib>
-#include <thread>
 
 #include "XProperties.h"
 
@@ -12,6 +12,9 @@ namespace kippwerk {
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{10};
+// A state that has not changed yet is asked for again this often at most;
+// without an event loop the wait between is on the socket.
+constexpr std::chrono::milliseconds kAskAgain{1};
 
 // The reply to `request` if it has come: nullopt while it has not; a null
 // pointer inside for an error reply.
@@ -26,10 +29,7 @@ std::optional<XcbPtr<xcb_get_property_reply_t>> PollReply(xcb_connection_t* c,
 
 }  // namespace
 
-AboveStateWatch::AboveStateWatch(XConnection& x) : X_(x) {
-    Timer_.setInterval(kPollInterval);
-    QObject::connect(&Timer_, &QTimer::timeout, [this] { Poll(); });
-}
+AboveStateWatch::AboveStateWatch(XConnection& x) : X_(x) {}
 
 AboveStateWatch::~AboveStateWatch() {
     for (const Watch& watch : Watches_) Discard(watch);
@@ -41,22 +41,27 @@ void AboveStateWatch::Start(xcb_window_t window, bool above,
     watch.Window = window;
     watch.Above = above;
     watch.Done = std::move(done);
-    watch.Deadline = std::chrono::steady_clock::now() + kPatience;
+    watch.Asked = std::chrono::steady_clock::now();
+    watch.Deadline = watch.Asked + kPatience;
     watch.SupportedRequest =
         RequestProperty(X_.Get(), X_.Root(), X_.Ewmh()->_NET_SUPPORTED, XCB_ATOM_ATOM).sequence;
     watch.StateRequest = RequestState(window);
     xcb_flush(X_.Get());
     Watches_.push_back(std::move(watch));
-    // Without the toolkit (a one-shot start) Finish polls by itself.
-    if (!Timer_.isActive() && QCoreApplication::instance()) Timer_.start();
+    // Without a timer (a start switch's flip) Finish polls by itself.
+    if (PollTimer_ && !Polling_) {
+        PollTimer_->Start(kPollInterval);
+        Polling_ = true;
+    }
 }
 
 void AboveStateWatch::Finish() {
     // Start switches end their watch before the event loop runs, or without one:
-    // a plain wait, bounded by each watch's deadline.
+    // a wait for the server's replies, bounded by each watch's deadline.
+    pollfd socket{.fd = xcb_get_file_descriptor(X_.Get()), .events = POLLIN, .revents = 0};
     while (!Watches_.empty()) {
         Poll();
-        if (!Watches_.empty()) std::this_thread::sleep_for(kPollInterval);
+        if (!Watches_.empty()) ::poll(&socket, 1, static_cast<int>(kAskAgain.count()));
     }
 }
 
@@ -77,7 +82,10 @@ void AboveStateWatch::Poll() {
         else
             ++it;
     }
-    if (Watches_.empty()) Timer_.stop();
+    if (Watches_.empty() && Polling_) {
+        PollTimer_->Stop();
+        Polling_ = false;
+    }
 }
 
 bool AboveStateWatch::Step(Watch& watch) {
@@ -108,10 +116,12 @@ bool AboveStateWatch::Step(Watch& watch) {
         }
     }
     if (watch.Reached && watch.Supported) return finish(true);
-    const bool late = std::chrono::steady_clock::now() >= watch.Deadline;
+    const auto now = std::chrono::steady_clock::now();
+    const bool late = now >= watch.Deadline;
     if (late && !watch.SupportedRequest && !watch.StateRequest) return finish(false);
-    if (!late && !watch.Reached && !watch.StateRequest) {
+    if (!late && !watch.Reached && !watch.StateRequest && now - watch.Asked >= kAskAgain) {
         watch.StateRequest = RequestState(watch.Window);
+        watch.Asked = now;
         xcb_flush(c);
     }
     return false;

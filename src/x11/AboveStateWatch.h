@@ -7,12 +7,12 @@
 
 #include <xcb/xcb.h>
 
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <list>
 #include <optional>
 
+#include "Timer.h"
 #include "XConnection.h"
 
 namespace kippwerk {
@@ -31,8 +31,12 @@ class AboveStateWatch {
     // became `above` in time.
     void Start(xcb_window_t window, bool above, std::function<void(bool reached)> done);
 
-    // Waits until every watch has ended.
+    // Waits until every watch has ended, without an event loop.
     void Finish();
+
+    // Inside an event loop, the timer's ticks call Poll while a watch runs.
+    void AttachPollTimer(ITimer& timer) { PollTimer_ = &timer; }
+    void Poll();
 
   private:
     struct Watch {
@@ -40,13 +44,13 @@ class AboveStateWatch {
         bool Above = false;
         std::function<void(bool)> Done;
         std::chrono::steady_clock::time_point Deadline;
+        std::chrono::steady_clock::time_point Asked;
         std::optional<unsigned int> SupportedRequest;
         std::optional<unsigned int> StateRequest;
         bool Supported = false;
         bool Reached = false;
     };
 
-    void Poll();
     // True when the watch has its answer (and `done` has been called).
     bool Step(Watch& watch);
     unsigned int RequestState(xcb_window_t window);
@@ -54,7 +58,8 @@ class AboveStateWatch {
 
     XConnection& X_;
     std::list<Watch> Watches_;
-    QTimer Timer_;
+    ITimer* PollTimer_ = nullptr;
+    bool Polling_ = false;
 };
 
 }  // namespace kippwerk

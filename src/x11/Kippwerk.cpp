@@ -1,9 +1,8 @@
-// The program entry: the flip of a start switch (and the end of a one-shot
-// start), the single-instance lock, the main window and the event loop.
+// The X11 tray program: the flip of a start switch, the single-instance lock,
+// the main window and the event loop.
 
 #include <QApplication>
 #include <QSessionManager>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +29,9 @@
 #include "TopMost.h"
 #include "TrayIcon.h"
 #include "Ways.h"
+#include "X11OneShot.h"
 #include "XConnection.h"
+#include "XEventPump.h"
 #include "XHotKeyPlatform.h"
 #include "XKeyboardLayouts.h"
 #include "XWindowSystem.h"
@@ -40,44 +41,17 @@
 namespace kippwerk {
 namespace {
 
-// A sound theme's event lasts a second or two; a stuck sound system must not
-// keep a one-shot start alive.
-constexpr std::chrono::seconds kOneShotSoundLimit{5};
-
-std::filesystem::path SettingsPath(const std::string& title) {
-    return ConfigHome() / (title + ".ini");
-}
-
 // The display that the connection was made to, as the environment names it.
 std::string DisplayName() {
     const char* display = std::getenv("DISPLAY");
     return display ? display : "";
 }
 
-// The switch's flip sounds only when the settings file lets it.
-bool SoundSetting(IProfileStore& settingsFile) {
-    TIniFile iniFile(std::make_unique<BorrowedProfileStore>(settingsFile));
-    return LoadSettings(iniFile).SoundEnabled;
-}
-
-// Qt ends the process with an abort when it cannot open the display: the
-// connection is made first, so that the user gets one line and exit code 1.
-bool DisplayOpens(const XConnection& x) {
-    const std::string display = DisplayName();
-    if (display.empty()) {
-        std::fputs("kippwerk: kein X-Display (DISPLAY ist nicht gesetzt)\n", stderr);
-        return false;
-    }
-    if (!x.Valid())
-        std::fprintf(stderr, "kippwerk: das X-Display „%s“ lässt sich nicht öffnen\n",
-                     display.c_str());
-    return x.Valid();
-}
-
 int Run(int argc, char* argv[]) {
     // Taken before Qt removes its own options from the arguments.
     const std::string argument1 = argc > 1 ? argv[1] : "";
     const StartSwitch startSwitch = ParseStartSwitch(argument1);
+    if (startSwitch == StartSwitch::KippSetAndTerminate) return RunX11OneShot();
 
     PosixDisk disk;
     // Read once for the whole start: by the switch's flip, then by the main window.
@@ -89,20 +63,14 @@ int Run(int argc, char* argv[]) {
     if (!DisplayOpens(x)) return 1;
     SoundPlayer sound(x);
     XWindowSystem windows(x, sound);
-    if (startSwitch != StartSwitch::None) {
-        ToggleTopMost(windows, SoundSetting(settingsFile));
-        // The sound waits for the window manager's answer; this start may end at once.
-        windows.FinishPending();
-    }
-    if (startSwitch == StartSwitch::KippSetAndTerminate) {
-        sound.WaitUntilPlayed(kOneShotSoundLimit);
-        x.Sync();
-        return 0;
-    }
+    if (startSwitch == StartSwitch::KippSet) FlipForStartSwitch(windows, settingsFile);
 
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("kippwerk"));
+    QtTimer watchTimer;
+    watchTimer.OnTimer = [&windows] { windows.PollPending(); };
+    windows.AttachPollTimer(watchTimer);
 
     XKeyboardLayouts layouts(x);
     THotKeyText hotKeyText(layouts);
@@ -153,7 +121,7 @@ int Run(int argc, char* argv[]) {
     tray.Attach(form);
     form.FormCreate();
 
-    x.StartEvents([&hotKeys, &trace](const xcb_generic_event_t& event) {
+    XEventPump events(x, [&hotKeys, &trace](const xcb_generic_event_t& event) {
         trace.EventReceived(event);
         hotKeys.HandleEvent(event);
     });

@@ -1,14 +1,10 @@
 #pragma once
-// The program's own connection to the X server, with its EWMH atoms, and the
-// delivery of its events from the Qt event loop.
+// The program's own connection to the X server, with its EWMH atoms.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
-#include <functional>
 #include <memory>
-
-class QSocketNotifier;
 
 namespace kippwerk {
 
@@ -30,20 +26,12 @@ class XConnection {
     // that ends the connection at once may otherwise lose the last of them.
     void Sync();
 
-    // Every event of the connection goes here once the Qt loop runs; the
-    // connection is watched by its socket, so nothing wakes while idle.
-    void StartEvents(std::function<void(const xcb_generic_event_t&)> handler);
-
   private:
-    void Dispatch(bool readSocket);
-
     xcb_connection_t* Connection_ = nullptr;
     xcb_ewmh_connection_t Ewmh_{};
     int ScreenNumber_ = 0;
     xcb_window_t Root_ = 0;
     bool Valid_ = false;
-    std::function<void(const xcb_generic_event_t&)> Handler_;
-    std::unique_ptr<QSocketNotifier> Notifier_;
 };
 
 // A reply or event that xcb allocated, freed with free().

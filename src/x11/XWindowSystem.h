@@ -28,9 +28,14 @@ class XWindowSystem : public IWindowSystem {
                      std::function<void(bool reached)> done) override;
     void Beep(BeepKind kind) override { Sound_.Play(kind); }
 
-    // Waits, running the event loop, until every flip's answer is in (or late):
-    // for the flip of a start switch, whose program may end at once.
+    // Waits until every flip's answer is in (or late): for the flip of a start
+    // switch, made before any event loop runs, whose program may end at once.
     void FinishPending() { Watch_.Finish(); }
+
+    // Inside the event loop: the timer's ticks go to PollPending while a flip
+    // waits for its answer.
+    void AttachPollTimer(ITimer& timer) { Watch_.AttachPollTimer(timer); }
+    void PollPending() { Watch_.Poll(); }
 
   private:
     void DropPendingState();

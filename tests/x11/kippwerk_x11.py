@@ -19,6 +19,8 @@ from typing import Callable, Iterable, Sequence
 TESTS_DIR = Path(__file__).resolve().parent
 REPO = TESTS_DIR.parents[1]
 BUILD = REPO / "build"
+# The program loads its tray part from this file beside it (or where it is installed).
+TRAY_MODULE = "kippwerk-tray.so"
 
 # The menu's items in order; separators do not count.
 MENU_AKTIV, MENU_SOUND, MENU_NO_AUTOSTART, MENU_AUTOSTART_USER, MENU_AUTOSTART_ALL, MENU_EXIT = (
@@ -700,7 +702,11 @@ def exec_program(entry: Path) -> str:
 
 
 def copy_program(program: Path, directory: Path) -> Path:
+    """The program and its tray module, copied together as a user would move them."""
     directory.mkdir(parents=True, exist_ok=True)
     copy = directory / "kippwerk"
     shutil.copy2(program, copy)
+    module = program.parent / TRAY_MODULE
+    if module.is_file():
+        shutil.copy2(module, directory / TRAY_MODULE)
     return copy

@@ -197,11 +197,12 @@ def main():
         floor, total = float(ks["median"]), float(kw1["median"])
         out.append(
             f"Where the one-shot's time goes: of its median {ms(total)} ms, {ms(floor)} ms pass before "
-            f"the program does anything, in loading it with its libraries (Qt's among them, although the "
-            f"one-shot starts no toolkit; wmctrl loads in {ms(ws['median'])} ms); the remaining "
-            f"{ms(total - floor)} ms are the X connection with its atoms, the settings file, the flip, "
-            f"the sound (libcanberra's try, then the X bell where it has no device) and the round trip "
-            f"before the end."
+            f"the program does anything, in loading it with its libraries (xcb, libcanberra, libstdc++; "
+            f"the tray module with Qt is not loaded for a one-shot; wmctrl loads in {ms(ws['median'])} ms); "
+            f"the flip itself (start → the window flipped) takes {ms(float(kf1['median']))} ms against "
+            f"wmctrl's {ms(float(wf1['median']))} ms; the rest of the remaining {ms(total - floor)} ms is "
+            f"the wait for the window manager's answer, the sound (libcanberra's try, then the X bell "
+            f"where it has no device) and the round trip before the end."
         )
         out.append("")
     except (KeyError, TypeError, ValueError):

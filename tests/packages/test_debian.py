@@ -82,6 +82,7 @@ def test_appstream_accepts_the_metainfo(unpacked):
 
 @pytest.mark.parametrize("path", [
     "usr/bin/kippwerk",
+    "usr/lib/x86_64-linux-gnu/kippwerk/kippwerk-tray.so",
     "usr/share/applications/kippwerk.desktop",
     METAINFO,
     "usr/share/man/man1/kippwerk.1.gz",

@@ -37,6 +37,37 @@ def test_kippset_and_terminate(kw, desktop, tree):
     kw.exit_through_menu()
 
 
+# Where an installation keeps the tray module; a program copied alone finds it there.
+INSTALLED_MODULES = [Path("/usr/lib/x86_64-linux-gnu/kippwerk"), Path("/usr/local/lib/kippwerk")]
+
+
+def test_one_shot_is_the_program_alone(kw, desktop, tree):
+    """The one-shot flip loads neither the tray module nor Qt; a start that
+    needs the missing module says so in one line."""
+    alone = tree.root / "alone"
+    alone.mkdir()
+    program = alone / "kippwerk"
+    shutil.copy2(kw.program, program)
+    window = desktop.open_test_window("Fenster ohne Qt")
+    loaded = tree.root / "loaded"
+    kw.launch("/KippSetAndTerminate", exe=[program],
+              env=kw.env(LD_DEBUG="files", LD_DEBUG_OUTPUT=str(loaded)))
+    check(kw.wait_exit(15) == 0, "the one-shot ends with 0")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the window was flipped")
+    files = "".join(path.read_text(errors="replace") for path in tree.root.glob("loaded.*"))
+    check("file=" in files, "the loader's list of files was written")
+    check("libQt6" not in files and kx.TRAY_MODULE not in files,
+          "the one-shot loaded nothing of Qt and not the tray module")
+
+    if any((folder / kx.TRAY_MODULE).exists() for folder in INSTALLED_MODULES):
+        pytest.skip("an installed tray module stands in for the missing one")
+    kw.launch(exe=[program])
+    check(kw.wait_exit(15) == 1, "a start without the tray module ends with 1")
+    lines = kw.stderr_noise()
+    check(len(lines) == 1 and kx.TRAY_MODULE in lines[0] and "fehlt" in lines[0],
+          f"one line names the missing module: {lines}")
+
+
 def test_second_instance(kw, desktop, tree):
     first = kw.start()
     kw.launch()

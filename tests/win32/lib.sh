@@ -72,14 +72,30 @@ unprivileged_user() {
 
 # make_prefix DIR [USER]: a fresh prefix whose programs run on the "shell" desktop.
 make_prefix() {
-  local dir=$1 user=${2:-}
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  [ -n "$user" ] && chown "$user" "$dir"
-  PREFIXES+=("$dir:$user")
-  as_user "$dir" "$user" "$WINE" wineboot -i >/dev/null 2>&1 || return 1
-  as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
-    as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 &&
+  local dir=$1 user=${2:-} attempt
+  for attempt in 1 2; do
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    [ -n "$user" ] && chown "$user" "$dir"
+    [ "$attempt" -eq 1 ] && PREFIXES+=("$dir:$user")
+    # Wine's own words go to a log beside the prefix, shown when the prefix fails.
+    if boot_prefix "$dir" "$user" >"$dir.log" 2>&1; then
+      return 0
+    fi
+    echo "make_prefix: attempt $attempt at $dir failed; the end of $dir.log:" >&2
+    tail -n 15 "$dir.log" >&2
+    # A first boot can fail on a server that still holds the folder: end it, once more.
+    as_user "$dir" "$user" "$WINESERVER" -k >/dev/null 2>&1
+    sleep 2
+  done
+  return 1
+}
+
+boot_prefix() {
+  local dir=$1 user=$2
+  as_user "$dir" "$user" "$WINE" wineboot -i &&
+    as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f &&
+    as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f &&
     as_user "$dir" "$user" "$WINESERVER" -w
 }
 

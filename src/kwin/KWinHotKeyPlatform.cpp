@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "HotKeyCode.h"
+#include "ShortcutService.h"
 
 namespace kippwerk {
 namespace {
@@ -11,6 +12,27 @@ namespace {
 QString PluginName() {
     return QString::fromLatin1(kKWinScriptPluginName.data(),
                                static_cast<qsizetype>(kKWinScriptPluginName.size()));
+}
+
+// Whether the loaded script's shortcut got its keys; what stops it is told.
+bool Granted(const KWinShortcut& shortcut) {
+    const auto grant = AwaitKWinActionGrant(QString::fromStdString(shortcut.Name));
+    switch (grant) {
+        case KWinShortcutGrant::Granted:
+            return true;
+        case KWinShortcutGrant::Taken:
+            std::cerr << "kippwerk: another program holds " << shortcut.Keys
+                      << " in the system's shortcuts\n";
+            break;
+        case KWinShortcutGrant::Unregistered:
+            std::cerr << "kippwerk: KWin registered no shortcut for " << shortcut.Keys << "\n";
+            break;
+        case KWinShortcutGrant::Unanswered:
+            std::cerr << "kippwerk: the system's shortcut service does not answer; "
+                      << shortcut.Keys << " cannot be known to be ours\n";
+            break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -29,10 +51,13 @@ bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifier
     const auto keys = KWinKeySequence(modifiers, virtualKey);
     if (!keys || Registrations_.contains(id)) return false;
     const std::uint32_t code = HotKeyCodeFromMessage(HotKeyMessageLParam(modifiers, virtualKey));
-    Registrations_[id] = {modifiers, virtualKey, {KWinShortcutName(code), *keys}};
-    if (Reload()) return true;
+    const KWinShortcut shortcut{KWinShortcutName(code), *keys};
+    Registrations_[id] = {modifiers, virtualKey, shortcut};
+    if (Reload() && Granted(shortcut)) return true;
     Registrations_.erase(id);
     Reload();
+    // The service keeps the action with no keys and would hand it none again.
+    ForgetKWinAction(QString::fromStdString(shortcut.Name));
     return false;
 }
 

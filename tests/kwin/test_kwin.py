@@ -28,6 +28,11 @@ KWIN = shutil.which("kwin_wayland")
 KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 29, 56, 20, 21
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
 
+# The system's shortcut service, and an action of another program in it.
+KGLOBALACCEL = ("org.kde.kglobalaccel", "/kglobalaccel")
+OTHER_ACTION = "['otherprogram', 'Other action', 'Other Program', 'Other action']"
+QT_CTRL_ALT_T = 0x0C000054
+
 # The machine is shared and loaded: generous limits, always polled.
 TIMEOUT = 40
 
@@ -230,11 +235,33 @@ class Session:
         info = self.sound_file.stat()
         return (info.st_mtime_ns, info.st_size)
 
-    def start_kippwerk(self, *args):
+    def start_kippwerk(self, *args, env=None):
         self.starts = getattr(self, "starts", 0) + 1
         log = self.root / f"kippwerk-{self.starts}.log"
-        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log)
+        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log, env=env)
         return self.kippwerk
+
+    def tray_item(self):
+        """The bus name and object path of the first item the tray host holds."""
+        reply = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.freedesktop.DBus.Properties.Get",
+                           "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        found = re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or "")
+        if not found:
+            return None
+        service, _, path = found[0].partition("/")
+        return service, "/" + (path or "StatusNotifierItem")
+
+    def tooltip(self):
+        """The tooltip's text as the tray host reads it from the item."""
+        service, path = wait_for("Kippwerk's item in the tray host", self.tray_item)
+        reply = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
+                           "org.kde.StatusNotifierItem", "ToolTip")
+        # (<(icon name, icon pixmaps, title, text)>,): Qt puts its tooltip in the title.
+        strings = re.findall(r"'((?:[^'\\]|\\.)*)'", reply or "")
+        if len(strings) < 2:
+            return None
+        return "\n".join(s for s in strings[-2:] if s).replace("\\n", "\n")
 
 
 @pytest.fixture
@@ -354,6 +381,32 @@ def test_tray_item_reaches_the_host(session):
         return reply if reply and "StatusNotifierItem" in reply else None
 
     assert wait_for("Kippwerk's item in the tray host", items)
+
+
+def test_keys_another_program_holds_are_told_and_taken_once_free(session):
+    if not shutil.which("waybar"):
+        pytest.skip("waybar is not installed")
+    wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
+    # Another program holds Ctrl+Alt+T in the system's shortcuts before Kippwerk starts.
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.doRegister", OTHER_ACTION)
+    held = session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
+                         f"[{QT_CTRL_ALT_T}]", "uint32 2")
+    assert held == f"([{QT_CTRL_ALT_T}],)", held
+    session.start_kippwerk(env={"KIPPWERK_RETRY_MS": "3000"})
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    wait_for("the tooltip about the taken keys",
+             lambda: session.tooltip() == "Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+    session.press()
+    time.sleep(3)
+    assert not above(session, caption), "keys another program holds flipped the window"
+
+    # The other program lets go: a later try takes the keys.
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.unregister",
+                         "otherprogram", "Other action") == "(true,)"
+    wait_for("the plain tooltip", lambda: session.tooltip() == "Kippwerk - Aktiv")
+    session.press()
+    wait_for("flip by the freed keys", lambda: above(session, caption))
 
 
 def test_tray_menu_switches_aktiv_off_and_ends_the_program(session):

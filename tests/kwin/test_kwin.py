@@ -3,7 +3,7 @@
 A headless KWin (kwin_wayland --virtual with XWayland) on a private session
 bus, waybar as the StatusNotifierItem host, real key presses through KWin's
 fake-input protocol; checked by what KWin says of the windows' keep-above
-state, the tray item on the bus and the sound samples written to a file.
+state, the tray item on the bus and the sound samples written to files.
 """
 
 import os
@@ -68,10 +68,20 @@ class Session:
         for d in (home, runtime, home / ".config", home / ".local/share/applications"):
             d.mkdir(parents=True, exist_ok=True)
         runtime.chmod(0o700)
-        self.sound_file = root / "sound.raw"
+        # Every sound opens the sink anew: ALSA pipes its samples to a command
+        # that leaves them, once complete, in a file of their own.
+        self.sound_dir = root / "sounds"
+        self.sound_dir.mkdir()
+        sink = root / "sound-sink"
+        sink.write_text(
+            "#!/bin/sh\n"
+            f'part=$(mktemp "{self.sound_dir}/.part-XXXXXX")\n'
+            'cat > "$part"\n'
+            f'mv "$part" "{self.sound_dir}/sound-$(date +%s%N).raw"\n'
+        )
+        sink.chmod(0o755)
         (home / ".asoundrc").write_text(
-            'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n'
-            % self.sound_file
+            'pcm.!default { type file slave.pcm "null" file "|%s" format "raw" }\n' % sink
         )
         # KWin grants fake input only to a program whose desktop file asks for it.
         (home / ".local/share/applications/kippwerk-fakekeys.desktop").write_text(
@@ -228,12 +238,9 @@ class Session:
                                 capture_output=True, text=True, timeout=TIMEOUT)
         assert result.returncode == 0, result.stderr
 
-    def sound_stamp(self):
-        """Changes with every sound: the sink writes the file afresh each time."""
-        if not self.sound_file.exists():
-            return None
-        info = self.sound_file.stat()
-        return (info.st_mtime_ns, info.st_size)
+    def sounds(self):
+        """The samples of every sound played so far, oldest first."""
+        return [f.read_bytes() for f in sorted(self.sound_dir.glob("sound-*.raw"))]
 
     def start_kippwerk(self, *args, env=None):
         self.starts = getattr(self, "starts", 0) + 1
@@ -309,15 +316,45 @@ def test_hotkey_flips_native_and_xwayland_windows_and_back(session):
     assert not session.script_loaded(), "the script stayed in KWin after the exit"
 
 
-def test_sound_follows_each_real_change(session):
+def test_sound_follows_each_real_change_once(session):
     start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    for expect_above in (True, False):
-        before = session.sound_stamp()
+    states = (True, False, True, False)
+    for count, expect_above in enumerate(states, start=1):
         session.press()
         wait_for("the flip", lambda: above(session, caption) == expect_above)
-        wait_for("a sound after the change", lambda: session.sound_stamp() != before)
+        wait_for("a sound after the change", lambda: len(session.sounds()) >= count)
+    # A second sound for any press would have come by now.
+    time.sleep(2)
+    sounds = session.sounds()
+    assert len(sounds) == len(states)
+    assert sounds[0] and all(s == sounds[0] for s in sounds), "the flips sound differently"
+
+
+def test_window_that_keeps_its_state_sounds_the_failure(session):
+    # A window rule of KWin's own that forbids keep-above for one window.
+    (session.root / "home/.config/kwinrulesrc").write_text(
+        "[General]\ncount=1\nrules=1\n\n"
+        "[1]\nDescription=never above\nabove=false\naboverule=2\n"
+        "title=refusing window\ntitlematch=1\nwmclassmatch=0\n"
+    )
+    assert session.gdbus("org.kde.KWin", "/KWin", "org.kde.KWin.reconfigure") is not None
+    start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    session.press()
+    wait_for("the flip", lambda: above(session, caption))
+    wait_for("the sound of the flip", lambda: len(session.sounds()) == 1)
+    session.start("refusing", [str(TESTWINDOW), "refusing window"], session.root / "refusing.log")
+    wait_for("the refusing window", lambda: "refusing window" in session.windows())
+    session.activate("refusing window")
+    session.press()
+    wait_for("a sound for the press", lambda: len(session.sounds()) == 2)
+    time.sleep(2)
+    assert not above(session, "refusing window")
+    confirmation, failure = session.sounds()
+    assert failure and failure != confirmation, "the failure sounded like a flip"
 
 
 def test_inactive_program_flips_nothing_and_is_silent(session):
@@ -325,13 +362,12 @@ def test_inactive_program_flips_nothing_and_is_silent(session):
     start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    sound = session.sound_stamp()
     session.press()
     # The press reaches Kippwerk, which says no: nothing happens within a
     # generous while, so a later flip could only be a fault.
     time.sleep(3)
     assert not above(session, caption)
-    assert session.sound_stamp() == sound
+    assert session.sounds() == []
 
 
 def test_chosen_hotkey_replaces_the_default(session):

@@ -17,6 +17,8 @@ from pathlib import Path
 
 import pytest
 
+import kwin_screen
+
 REPO = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("KIPPWERK_BUILD", REPO / "build" / "linux"))
 KIPPWERK = BUILD / "kippwerk"
@@ -27,6 +29,12 @@ KWIN = shutil.which("kwin_wayland")
 # Linux input codes.
 KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 29, 56, 20, 21
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
+
+# Linux button codes.
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
+WIDTH, HEIGHT = 1024, 768
+# The tray's colour in waybar, as our style sheet gives it.
+TRAY_COLOUR = (41, 128, 185)
 
 # The system's shortcut service, and an action of another program in it.
 KGLOBALACCEL = ("org.kde.kglobalaccel", "/kglobalaccel")
@@ -59,8 +67,10 @@ def wait_for(what, check, timeout=TIMEOUT):
 class Session:
     """A headless Plasma Wayland session of its own, torn down at the end."""
 
-    def __init__(self, root: Path):
+    def __init__(self, root: Path, compose="Q"):
+        """compose: KWin's renderer; screenshots need "O2" (software OpenGL)."""
         self.root = root
+        self.compose = compose
         self.procs = []
         self.number = 300 + os.getpid() % 600
         home = root / "home"
@@ -144,11 +154,12 @@ class Session:
         fds = (unix.fileno(), abstract.fileno())
         self.start(
             "kwin",
-            [str(kwin), "--virtual", "--xwayland", "--width", "1024", "--height", "768",
+            [str(kwin), "--virtual", "--xwayland", "--width", str(WIDTH), "--height", str(HEIGHT),
              "--socket", self.env["WAYLAND_DISPLAY"], "--xwayland-display", f":{self.number}",
              *[a for fd in fds for a in ("--xwayland-fd", str(fd))]],
             self.kwin_log,
-            env={"KWIN_COMPOSE": "Q", "QT_QPA_PLATFORM": "", "QT_QUICK_BACKEND": "software",
+            env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
+                 "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
                  "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
             fds=fds,
         )
@@ -157,8 +168,14 @@ class Session:
         wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
         waybar_config = self.root / "waybar.json"
         waybar_config.write_text('{"layer": "top", "modules-right": ["tray"]}\n')
+        waybar_style = self.root / "waybar.css"
+        waybar_style.write_text(
+            "window#waybar { background-color: #15181d; }\n"
+            "#tray { background-color: #%02x%02x%02x; padding: 0 10px; }\n" % TRAY_COLOUR
+        )
         if shutil.which("waybar"):
-            self.start("waybar", ["waybar", "-c", str(waybar_config)], self.root / "waybar.log")
+            self.start("waybar", ["waybar", "-c", str(waybar_config), "-s", str(waybar_style)],
+                       self.root / "waybar.log")
 
     def down(self):
         for proc in reversed(self.procs):
@@ -233,6 +250,26 @@ class Session:
         wait_for(f"{caption} active", lambda: self.windows().get(caption, (0, 0))[1])
         self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin)
 
+    def pointer(self):
+        """The fake pointer, which stays: KWin gives the seat a pointer only
+        while it exists, and programs need a while to take it up."""
+        if getattr(self, "pointer_proc", None) is None:
+            self.pointer_proc = subprocess.Popen(
+                [str(FAKEKEYS), "--serve"], env=self.env, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, text=True)
+            self.procs.append(self.pointer_proc)
+        return self.pointer_proc
+
+    def click(self, x, y, button=BTN_LEFT):
+        pointer = self.pointer()
+        pointer.stdin.write(f"click {x:.0f} {y:.0f} {button}\n")
+        pointer.stdin.flush()
+        assert pointer.stdout.readline().strip() == "done"
+
+    def screenshot(self, name):
+        return kwin_screen.screenshot(self.env["DBUS_SESSION_BUS_ADDRESS"],
+                                      self.root / f"{name}.png", WIDTH, HEIGHT)
+
     def press(self, keys=CTRL_ALT_T):
         result = subprocess.run([str(FAKEKEYS), *map(str, keys)], env=self.env,
                                 capture_output=True, text=True, timeout=TIMEOUT)
@@ -271,14 +308,24 @@ class Session:
         return "\n".join(s for s in strings[-2:] if s).replace("\\n", "\n")
 
 
-@pytest.fixture
-def session(tmp_path):
-    s = Session(tmp_path)
+def run_session(root, compose="Q"):
+    s = Session(root, compose)
     try:
         s.up()
         yield s
     finally:
         s.down()
+
+
+@pytest.fixture
+def session(tmp_path):
+    yield from run_session(tmp_path)
+
+
+@pytest.fixture
+def drawn_session(tmp_path):
+    """A session whose screen can be shot."""
+    yield from run_session(tmp_path, compose="O2")
 
 
 def start_ready(session):
@@ -445,41 +492,75 @@ def test_keys_another_program_holds_are_told_and_taken_once_free(session):
     wait_for("flip by the freed keys", lambda: above(session, caption))
 
 
-def test_tray_menu_switches_aktiv_off_and_ends_the_program(session):
-    if not shutil.which("waybar"):
-        pytest.skip("waybar is not installed")
+def tray_icon(shot):
+    """The middle of the tray in waybar, and whether an icon is drawn in it."""
+    box = kwin_screen.colour_box(shot, TRAY_COLOUR, 40)
+    if box is None:
+        return None
+    left, top, right, bottom = box
+    # Inside the tray's padding, against the padding itself.
+    drawn = kwin_screen.mean_brightness(shot, left + 10, top, right - left - 19, bottom - top + 1)
+    plain = kwin_screen.mean_brightness(shot, left, top, 4, bottom - top + 1)
+    assert abs(drawn - plain) > 0.05, f"no icon in the tray on {shot}"
+    return (left + right) / 2, (top + bottom) / 2
+
+
+def menu_items(shot):
+    """Label's first word -> its box, when the menu is on the screen."""
+    items = {text: box for text, *box in kwin_screen.words(shot)}
+    return items if "Aktiv" in items and "beenden" in items else None
+
+
+def ticked(shot, label_box):
+    """The brightness of the tick box left of a label: lower with a tick."""
+    left, top, _, height = label_box
+    return kwin_screen.mean_brightness(shot, left - 24, top - 3, 18, height + 6)
+
+
+def middle(box):
+    left, top, width, height = box
+    return left + width / 2, top + height / 2
+
+
+def test_tray_menu_clicked_in_waybar_switches_aktiv_off_and_ends_the_program(drawn_session):
+    session = drawn_session
+    if not shutil.which("waybar") or not shutil.which("tesseract"):
+        pytest.skip("waybar or tesseract is not installed")
+    # The pointer comes long before the first click: waybar takes it up.
+    session.pointer()
     wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
     proc = start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
+    wait_for("Kippwerk's item in the tray host", session.tray_item)
+    shots = iter(range(1, 100))
 
-    def item():
-        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                              "org.freedesktop.DBus.Properties.Get",
-                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
-        found = re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or "")
-        return found[0] if found else None
+    def open_menu():
+        icon = wait_for("Kippwerk's icon in waybar",
+                        lambda: tray_icon(session.screenshot(f"bar-{next(shots)}")))
+        session.click(*icon, BTN_RIGHT)
+        shot = session.root / "none"
 
-    registered = wait_for("Kippwerk's item in the tray host", item)
-    service, _, path = registered.partition("/")
-    menu_path = session.gdbus(service, "/" + (path or "StatusNotifierItem"),
-                              "org.freedesktop.DBus.Properties.Get",
-                              "org.kde.StatusNotifierItem", "Menu")
-    menu_path = re.search(r"(/[A-Za-z0-9_/]+)", menu_path).group(1)
+        def menu():
+            nonlocal shot
+            shot = session.screenshot(f"menu-{next(shots)}")
+            return menu_items(shot)
 
-    def click(label):
-        layout = session.gdbus(service, menu_path, "com.canonical.dbusmenu.GetLayout",
-                               "0", "-1", "@as []")
-        match = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout or "")
-        assert match, f"no menu item {label!r} in {layout} at {service} {menu_path}: {session.last_error}"
-        assert session.gdbus(service, menu_path, "com.canonical.dbusmenu.Event",
-                             match.group(1), "clicked", "<0>", "0") is not None
+        items = wait_for("the menu on the screen", menu)
+        return shot, items
 
-    click("Aktiv")
+    shot, items = open_menu()
+    first = (ticked(shot, items["Aktiv"]), ticked(shot, items["Sound"]))
+    assert abs(first[0] - first[1]) < 0.03, f"Aktiv and Sound not ticked alike on {shot}"
+    session.click(*middle(items["Aktiv"]))
     session.press()
     time.sleep(3)
     assert not above(session, caption), "a press flipped while \"Aktiv\" was off"
-    click("Kippwerk beenden")
+
+    shot, items = open_menu()
+    assert ticked(shot, items["Aktiv"]) > ticked(shot, items["Sound"]) + 0.05, \
+        f"Aktiv still ticked on {shot}"
+    session.click(*middle(items["beenden"]))
     assert proc.wait(TIMEOUT) == 0
     assert "Aktiv=0" in session.settings.read_text()
     assert not session.script_loaded(), "the script stayed in KWin after the exit"

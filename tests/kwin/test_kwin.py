@@ -404,6 +404,19 @@ def test_window_that_keeps_its_state_sounds_the_failure(session):
     assert failure and failure != confirmation, "the failure sounded like a flip"
 
 
+def test_press_without_a_window_is_silent(session):
+    start_ready(session)
+    session.press()
+    time.sleep(3)
+    assert session.sounds() == [], "a press with no window to flip sounded"
+    # The keys are Kippwerk's: with a window the same press flips and sounds.
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    session.press()
+    wait_for("the flip", lambda: above(session, caption))
+    wait_for("the sound of the flip", lambda: len(session.sounds()) == 1)
+
+
 def test_inactive_program_flips_nothing_and_is_silent(session):
     session.settings.write_text("[General]\nAktiv=0\n")
     start_ready(session)

@@ -469,14 +469,8 @@ def test_tray_item_reaches_the_host(session):
     # Qt looks for a tray host once, when the icon is made.
     wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
     start_ready(session)
-
-    def items():
-        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                              "org.freedesktop.DBus.Properties.Get",
-                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
-        return reply if reply and "StatusNotifierItem" in reply else None
-
-    assert wait_for("Kippwerk's item in the tray host", items)
+    assert wait_for("Kippwerk's item in the tray host", session.tray_item)
+    assert session.tooltip() == "Kippwerk - Aktiv"
 
 
 def test_keys_another_program_holds_are_told_and_taken_once_free(session):

@@ -285,20 +285,24 @@ class Session:
         self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log, env=env)
         return self.kippwerk
 
-    def tray_item(self):
-        """The bus name and object path of the first item the tray host holds."""
+    def tray_items(self):
+        """The bus name and object path of each item the tray host holds."""
         reply = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                            "org.freedesktop.DBus.Properties.Get",
                            "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
-        found = re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or "")
-        if not found:
-            return None
-        service, _, path = found[0].partition("/")
-        return service, "/" + (path or "StatusNotifierItem")
+        items = []
+        for found in re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or ""):
+            service, _, path = found.partition("/")
+            items.append((service, "/" + (path or "StatusNotifierItem")))
+        return items
 
-    def tooltip(self):
+    def tray_item(self):
+        items = self.tray_items()
+        return items[0] if items else None
+
+    def tooltip(self, item=None):
         """The tooltip's text as the tray host reads it from the item."""
-        service, path = wait_for("Kippwerk's item in the tray host", self.tray_item)
+        service, path = item or wait_for("Kippwerk's item in the tray host", self.tray_item)
         reply = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
                            "org.kde.StatusNotifierItem", "ToolTip")
         # (<(icon name, icon pixmaps, title, text)>,): Qt puts its tooltip in the title.
@@ -329,9 +333,18 @@ def drawn_session(tmp_path):
 
 
 def start_ready(session):
+    # Qt looks for a tray host once, when the icon is made.
+    icon = session.has_owner("org.kde.StatusNotifierWatcher")
     proc = session.start_kippwerk()
     wait_for("the Kippwerk script in KWin", session.script_loaded)
     wait_for("Kippwerk's service", lambda: session.has_owner("org.kippwerk.Kippwerk"))
+    if icon:
+        # Kippwerk answers on the bus once its start is through and the hotkey is
+        # taken: by then a script left by an earlier Kippwerk has been replaced.
+        # Only a running Kippwerk answers for its item.
+        wait_for("Kippwerk's state in its tooltip",
+                 lambda: any((session.tooltip(item) or "").startswith("Kippwerk - ")
+                             for item in session.tray_items()))
     return proc
 
 

@@ -513,7 +513,7 @@ def test_keys_another_program_holds_are_told_and_taken_once_free(session):
 
 
 def tray_icon(shot):
-    """The middle of the tray in waybar, and whether an icon is drawn in it."""
+    """The middle of the tray in waybar, once it is drawn; a tray without an icon fails."""
     box = kwin_screen.colour_box(shot, TRAY_COLOUR, 40)
     if box is None:
         return None
@@ -552,7 +552,6 @@ def test_tray_menu_clicked_in_waybar_switches_aktiv_off_and_ends_the_program(dra
     proc = start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    wait_for("Kippwerk's item in the tray host", session.tray_item)
     shots = iter(range(1, 100))
 
     def open_menu():
@@ -570,16 +569,17 @@ def test_tray_menu_clicked_in_waybar_switches_aktiv_off_and_ends_the_program(dra
         return shot, items
 
     shot, items = open_menu()
-    first = (ticked(shot, items["Aktiv"]), ticked(shot, items["Sound"]))
-    assert abs(first[0] - first[1]) < 0.03, f"Aktiv and Sound not ticked alike on {shot}"
+    aktiv, sound = ticked(shot, items["Aktiv"]), ticked(shot, items["Sound"])
+    assert abs(aktiv - sound) < 0.03, f"Aktiv and Sound not ticked alike on {shot}"
     session.click(*middle(items["Aktiv"]))
     session.press()
     time.sleep(3)
     assert not above(session, caption), "a press flipped while \"Aktiv\" was off"
 
+    # The tick has gone from "Aktiv" only.
     shot, items = open_menu()
-    assert ticked(shot, items["Aktiv"]) > ticked(shot, items["Sound"]) + 0.05, \
-        f"Aktiv still ticked on {shot}"
+    assert ticked(shot, items["Aktiv"]) > aktiv + 0.05, f"Aktiv still ticked on {shot}"
+    assert abs(ticked(shot, items["Sound"]) - sound) < 0.03, f"Sound changed on {shot}"
     session.click(*middle(items["beenden"]))
     assert proc.wait(TIMEOUT) == 0
     assert "Aktiv=0" in session.settings.read_text()

@@ -42,8 +42,7 @@ KWinHotKeyPlatform::KWinHotKeyPlatform(KWinScripting& scripting, std::filesystem
     : Scripting_(scripting), ScriptFile_(std::move(scriptFile)), Callee_(std::move(callee)) {}
 
 KWinHotKeyPlatform::~KWinHotKeyPlatform() {
-    Registrations_.clear();
-    Reload();
+    while (!Registrations_.empty()) UnregisterHotKey(Registrations_.begin()->first);
 }
 
 bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
@@ -62,8 +61,15 @@ bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifier
 }
 
 bool KWinHotKeyPlatform::UnregisterHotKey(std::uint16_t id) {
-    if (Registrations_.erase(id) == 0) return false;
-    return Reload();
+    const auto found = Registrations_.find(id);
+    if (found == Registrations_.end()) return false;
+    const QString name = QString::fromStdString(found->second.Shortcut.Name);
+    Registrations_.erase(found);
+    if (!Reload()) return false;
+    // The system keeps the keys of a gone script's action from every other
+    // program; they are free again once Kippwerk lets go, as on X11.
+    ForgetKWinAction(name);
+    return true;
 }
 
 bool KWinHotKeyPlatform::Pressed(const std::string& name) {

@@ -486,15 +486,31 @@ def test_tray_item_reaches_the_host(session):
     assert session.tooltip() == "Kippwerk - Aktiv"
 
 
+def other_program_takes_ctrl_alt_t(session):
+    """Whether another program got Ctrl+Alt+T from the system's shortcut service."""
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.doRegister", OTHER_ACTION)
+    # Flag 2: the keys asked for now, not any the service remembers for the action.
+    given = session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
+                          f"[{QT_CTRL_ALT_T}]", "uint32 2")
+    return given == f"([{QT_CTRL_ALT_T}],)"
+
+
+def test_keys_are_free_for_other_programs_once_kippwerk_ends(session):
+    proc = start_ready(session)
+    assert not other_program_takes_ctrl_alt_t(session), "Kippwerk did not hold its keys"
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.unregister",
+                         "otherprogram", "Other action") == "(true,)"
+    proc.terminate()
+    assert proc.wait(TIMEOUT) == 0
+    assert other_program_takes_ctrl_alt_t(session), "the keys stayed held after the exit"
+
+
 def test_keys_another_program_holds_are_told_and_taken_once_free(session):
     if not shutil.which("waybar"):
         pytest.skip("waybar is not installed")
     wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
     # Another program holds Ctrl+Alt+T in the system's shortcuts before Kippwerk starts.
-    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.doRegister", OTHER_ACTION)
-    held = session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
-                         f"[{QT_CTRL_ALT_T}]", "uint32 2")
-    assert held == f"([{QT_CTRL_ALT_T}],)", held
+    assert other_program_takes_ctrl_alt_t(session)
     session.start_kippwerk(env={"KIPPWERK_RETRY_MS": "3000"})
     caption = open_targets(session)[0]
     session.activate(caption)

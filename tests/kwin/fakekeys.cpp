@@ -2,12 +2,12 @@
 // fake-input protocol, which it grants to a client its desktop file names.
 // Usage: kippwerk_fakekeys KEYCODE...  (Linux input codes, pressed in order,
 // released in reverse, like a person holding Ctrl and Alt and tapping T)
-//    or: kippwerk_fakekeys --serve  (one line at a time from stdin, "done" on
-// stdout after each: "keys KEYCODE..." as above, or "click X Y BUTTON": the
-// pointer moved to X,Y in the compositor's coordinates, then the button, a
-// Linux code, clicked). The compositor gives the seat a pointer only while a
-// fake-input client is connected; a client that comes and goes for each click
-// makes the programs under the pointer drop it before the button arrives.
+//    or: kippwerk_fakekeys --serve  (lines "click X Y BUTTON" from stdin, "done"
+// on stdout after each: the pointer moved to X,Y in the compositor's
+// coordinates, then the button, a Linux code, clicked). The compositor gives
+// the seat a pointer only while a fake-input client is connected; a client
+// that comes and goes for each click makes the programs under the pointer drop
+// it before the button arrives.
 
 #include <wayland-client.h>
 
@@ -78,11 +78,6 @@ bool Serve(wl_display* display, org_kde_kwin_fake_input* input) {
             Click click{};
             if (!(words >> click.X >> click.Y >> click.Button)) return false;
             SendClick(display, input, click);
-        } else if (command == "keys") {
-            std::vector<std::uint32_t> keys;
-            for (std::uint32_t key = 0; words >> key;) keys.push_back(key);
-            if (keys.empty()) return false;
-            SendKeys(display, input, keys);
         } else {
             return false;
         }
@@ -127,7 +122,7 @@ int main(int argc, char* argv[]) {
     if (!serve)
         SendKeys(display.get(), globals.FakeInput, keys);
     else if (!Serve(display.get(), globals.FakeInput)) {
-        std::fprintf(stderr, "unknown command; expected: keys KEYCODE... | click X Y BUTTON\n");
+        std::fprintf(stderr, "unknown command; expected: click X Y BUTTON\n");
         return 2;
     }
     org_kde_kwin_fake_input_destroy(globals.FakeInput);

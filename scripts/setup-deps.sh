@@ -22,6 +22,8 @@ packages=(
   tesseract-ocr
   # the Linux program's KWin way and its tests under a headless Plasma Wayland session
   kwin-wayland xwayland qt6-wayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
+  # screenshots of the headless Plasma: KWin hands the image over a pipe passed on D-Bus
+  python3-gi
   # benchmarks: the usual alternative to compare with
   xbindkeys wmctrl
   # packages: Debian package, Windows installer and zip, and their checks

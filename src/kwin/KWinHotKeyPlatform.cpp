@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "HotKeyCode.h"
+#include "ShortcutService.h"
 
 namespace kippwerk {
 namespace {
@@ -13,6 +14,27 @@ QString PluginName() {
                                static_cast<qsizetype>(kKWinScriptPluginName.size()));
 }
 
+// Whether the loaded script's shortcut got its keys; what stops it is told.
+bool Granted(const KWinShortcut& shortcut) {
+    const auto grant = AwaitKWinActionGrant(QString::fromStdString(shortcut.Name));
+    switch (grant) {
+        case KWinShortcutGrant::Granted:
+            return true;
+        case KWinShortcutGrant::Taken:
+            std::cerr << "kippwerk: another program holds " << shortcut.Keys
+                      << " in the system's shortcuts\n";
+            break;
+        case KWinShortcutGrant::Unregistered:
+            std::cerr << "kippwerk: KWin registered no shortcut for " << shortcut.Keys << "\n";
+            break;
+        case KWinShortcutGrant::Unanswered:
+            std::cerr << "kippwerk: the system's shortcut service does not answer; "
+                      << shortcut.Keys << " cannot be known to be ours\n";
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 KWinHotKeyPlatform::KWinHotKeyPlatform(KWinScripting& scripting, std::filesystem::path scriptFile,
@@ -20,8 +42,7 @@ KWinHotKeyPlatform::KWinHotKeyPlatform(KWinScripting& scripting, std::filesystem
     : Scripting_(scripting), ScriptFile_(std::move(scriptFile)), Callee_(std::move(callee)) {}
 
 KWinHotKeyPlatform::~KWinHotKeyPlatform() {
-    Registrations_.clear();
-    Reload();
+    while (!Registrations_.empty()) UnregisterHotKey(Registrations_.begin()->first);
 }
 
 bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
@@ -29,16 +50,26 @@ bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifier
     const auto keys = KWinKeySequence(modifiers, virtualKey);
     if (!keys || Registrations_.contains(id)) return false;
     const std::uint32_t code = HotKeyCodeFromMessage(HotKeyMessageLParam(modifiers, virtualKey));
-    Registrations_[id] = {modifiers, virtualKey, {KWinShortcutName(code), *keys}};
-    if (Reload()) return true;
+    const KWinShortcut shortcut{KWinShortcutName(code), *keys};
+    Registrations_[id] = {modifiers, virtualKey, shortcut};
+    if (Reload() && Granted(shortcut)) return true;
     Registrations_.erase(id);
     Reload();
+    // The service keeps the action with no keys and would hand it none again.
+    ForgetKWinAction(QString::fromStdString(shortcut.Name));
     return false;
 }
 
 bool KWinHotKeyPlatform::UnregisterHotKey(std::uint16_t id) {
-    if (Registrations_.erase(id) == 0) return false;
-    return Reload();
+    const auto found = Registrations_.find(id);
+    if (found == Registrations_.end()) return false;
+    const QString name = QString::fromStdString(found->second.Shortcut.Name);
+    Registrations_.erase(found);
+    if (!Reload()) return false;
+    // The system keeps the keys of a gone script's action from every other
+    // program; they are free again once Kippwerk lets go, as on X11.
+    ForgetKWinAction(name);
+    return true;
 }
 
 bool KWinHotKeyPlatform::Pressed(const std::string& name) {

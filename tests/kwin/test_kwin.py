@@ -3,7 +3,7 @@
 A headless KWin (kwin_wayland --virtual with XWayland) on a private session
 bus, waybar as the StatusNotifierItem host, real key presses through KWin's
 fake-input protocol; checked by what KWin says of the windows' keep-above
-state, the tray item on the bus and the sound samples written to a file.
+state, the tray item on the bus and the sound samples written to files.
 """
 
 import os
@@ -17,6 +17,8 @@ from pathlib import Path
 
 import pytest
 
+import kwin_screen
+
 REPO = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("KIPPWERK_BUILD", REPO / "build" / "linux"))
 KIPPWERK = BUILD / "kippwerk"
@@ -27,6 +29,17 @@ KWIN = shutil.which("kwin_wayland")
 # Linux input codes.
 KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 29, 56, 20, 21
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
+
+# Linux button codes.
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
+WIDTH, HEIGHT = 1024, 768
+# The tray's colour in waybar, as our style sheet gives it.
+TRAY_COLOUR = (41, 128, 185)
+
+# The system's shortcut service, and an action of another program in it.
+KGLOBALACCEL = ("org.kde.kglobalaccel", "/kglobalaccel")
+OTHER_ACTION = "['otherprogram', 'Other action', 'Other Program', 'Other action']"
+QT_CTRL_ALT_T = 0x0C000054
 
 # The machine is shared and loaded: generous limits, always polled.
 TIMEOUT = 40
@@ -54,8 +67,10 @@ def wait_for(what, check, timeout=TIMEOUT):
 class Session:
     """A headless Plasma Wayland session of its own, torn down at the end."""
 
-    def __init__(self, root: Path):
+    def __init__(self, root: Path, compose="Q"):
+        """compose: KWin's renderer; screenshots need "O2" (software OpenGL)."""
         self.root = root
+        self.compose = compose
         self.procs = []
         self.number = 300 + os.getpid() % 600
         home = root / "home"
@@ -63,10 +78,20 @@ class Session:
         for d in (home, runtime, home / ".config", home / ".local/share/applications"):
             d.mkdir(parents=True, exist_ok=True)
         runtime.chmod(0o700)
-        self.sound_file = root / "sound.raw"
+        # Every sound opens the sink anew: ALSA pipes its samples to a command
+        # that leaves them, once complete, in a file of their own.
+        self.sound_dir = root / "sounds"
+        self.sound_dir.mkdir()
+        sink = root / "sound-sink"
+        sink.write_text(
+            "#!/bin/sh\n"
+            f'part=$(mktemp "{self.sound_dir}/.part-XXXXXX")\n'
+            'cat > "$part"\n'
+            f'mv "$part" "{self.sound_dir}/sound-$(date +%s%N).raw"\n'
+        )
+        sink.chmod(0o755)
         (home / ".asoundrc").write_text(
-            'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n'
-            % self.sound_file
+            'pcm.!default { type file slave.pcm "null" file "|%s" format "raw" }\n' % sink
         )
         # KWin grants fake input only to a program whose desktop file asks for it.
         (home / ".local/share/applications/kippwerk-fakekeys.desktop").write_text(
@@ -129,11 +154,12 @@ class Session:
         fds = (unix.fileno(), abstract.fileno())
         self.start(
             "kwin",
-            [str(kwin), "--virtual", "--xwayland", "--width", "1024", "--height", "768",
+            [str(kwin), "--virtual", "--xwayland", "--width", str(WIDTH), "--height", str(HEIGHT),
              "--socket", self.env["WAYLAND_DISPLAY"], "--xwayland-display", f":{self.number}",
              *[a for fd in fds for a in ("--xwayland-fd", str(fd))]],
             self.kwin_log,
-            env={"KWIN_COMPOSE": "Q", "QT_QPA_PLATFORM": "", "QT_QUICK_BACKEND": "software",
+            env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
+                 "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
                  "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
             fds=fds,
         )
@@ -142,8 +168,14 @@ class Session:
         wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
         waybar_config = self.root / "waybar.json"
         waybar_config.write_text('{"layer": "top", "modules-right": ["tray"]}\n')
+        waybar_style = self.root / "waybar.css"
+        waybar_style.write_text(
+            "window#waybar { background-color: #15181d; }\n"
+            "#tray { background-color: #%02x%02x%02x; padding: 0 10px; }\n" % TRAY_COLOUR
+        )
         if shutil.which("waybar"):
-            self.start("waybar", ["waybar", "-c", str(waybar_config)], self.root / "waybar.log")
+            self.start("waybar", ["waybar", "-c", str(waybar_config), "-s", str(waybar_style)],
+                       self.root / "waybar.log")
 
     def down(self):
         for proc in reversed(self.procs):
@@ -218,28 +250,70 @@ class Session:
         wait_for(f"{caption} active", lambda: self.windows().get(caption, (0, 0))[1])
         self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin)
 
+    def pointer(self):
+        """The fake pointer, which stays: KWin gives the seat a pointer only
+        while it exists, and programs need a while to take it up."""
+        if getattr(self, "pointer_proc", None) is None:
+            self.pointer_proc = subprocess.Popen(
+                [str(FAKEKEYS), "--serve"], env=self.env, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, text=True)
+            self.procs.append(self.pointer_proc)
+        return self.pointer_proc
+
+    def click(self, x, y, button=BTN_LEFT):
+        pointer = self.pointer()
+        pointer.stdin.write(f"click {x:.0f} {y:.0f} {button}\n")
+        pointer.stdin.flush()
+        assert pointer.stdout.readline().strip() == "done"
+
+    def screenshot(self, name):
+        return kwin_screen.screenshot(self.env["DBUS_SESSION_BUS_ADDRESS"],
+                                      self.root / f"{name}.png", WIDTH, HEIGHT)
+
     def press(self, keys=CTRL_ALT_T):
         result = subprocess.run([str(FAKEKEYS), *map(str, keys)], env=self.env,
                                 capture_output=True, text=True, timeout=TIMEOUT)
         assert result.returncode == 0, result.stderr
 
-    def sound_stamp(self):
-        """Changes with every sound: the sink writes the file afresh each time."""
-        if not self.sound_file.exists():
-            return None
-        info = self.sound_file.stat()
-        return (info.st_mtime_ns, info.st_size)
+    def sounds(self):
+        """The samples of every sound played so far, oldest first."""
+        return [f.read_bytes() for f in sorted(self.sound_dir.glob("sound-*.raw"))]
 
-    def start_kippwerk(self, *args):
+    def start_kippwerk(self, *args, env=None):
         self.starts = getattr(self, "starts", 0) + 1
         log = self.root / f"kippwerk-{self.starts}.log"
-        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log)
+        self.kippwerk = self.start("kippwerk", [str(KIPPWERK), *args], log, env=env)
         return self.kippwerk
 
+    def tray_items(self):
+        """The bus name and object path of each item the tray host holds."""
+        reply = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.freedesktop.DBus.Properties.Get",
+                           "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        items = []
+        for found in re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or ""):
+            service, _, path = found.partition("/")
+            items.append((service, "/" + (path or "StatusNotifierItem")))
+        return items
 
-@pytest.fixture
-def session(tmp_path):
-    s = Session(tmp_path)
+    def tray_item(self):
+        items = self.tray_items()
+        return items[0] if items else None
+
+    def tooltip(self, item=None):
+        """The tooltip's text as the tray host reads it from the item."""
+        service, path = item or wait_for("Kippwerk's item in the tray host", self.tray_item)
+        reply = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
+                           "org.kde.StatusNotifierItem", "ToolTip")
+        # (<(icon name, icon pixmaps, title, text)>,): Qt puts its tooltip in the title.
+        strings = re.findall(r"'((?:[^'\\]|\\.)*)'", reply or "")
+        if len(strings) < 2:
+            return None
+        return "\n".join(s for s in strings[-2:] if s).replace("\\n", "\n")
+
+
+def run_session(root, compose="Q"):
+    s = Session(root, compose)
     try:
         s.up()
         yield s
@@ -247,10 +321,30 @@ def session(tmp_path):
         s.down()
 
 
+@pytest.fixture
+def session(tmp_path):
+    yield from run_session(tmp_path)
+
+
+@pytest.fixture
+def drawn_session(tmp_path):
+    """A session whose screen can be shot."""
+    yield from run_session(tmp_path, compose="O2")
+
+
 def start_ready(session):
+    # Qt looks for a tray host once, when the icon is made.
+    icon = session.has_owner("org.kde.StatusNotifierWatcher")
     proc = session.start_kippwerk()
     wait_for("the Kippwerk script in KWin", session.script_loaded)
     wait_for("Kippwerk's service", lambda: session.has_owner("org.kippwerk.Kippwerk"))
+    if icon:
+        # Kippwerk answers on the bus once its start is through and the hotkey is
+        # taken: by then a script left by an earlier Kippwerk has been replaced.
+        # Only a running Kippwerk answers for its item.
+        wait_for("Kippwerk's state in its tooltip",
+                 lambda: any((session.tooltip(item) or "").startswith("Kippwerk - ")
+                             for item in session.tray_items()))
     return proc
 
 
@@ -282,15 +376,58 @@ def test_hotkey_flips_native_and_xwayland_windows_and_back(session):
     assert not session.script_loaded(), "the script stayed in KWin after the exit"
 
 
-def test_sound_follows_each_real_change(session):
+def test_sound_follows_each_real_change_once(session):
     start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    for expect_above in (True, False):
-        before = session.sound_stamp()
+    states = (True, False, True, False)
+    for count, expect_above in enumerate(states, start=1):
         session.press()
         wait_for("the flip", lambda: above(session, caption) == expect_above)
-        wait_for("a sound after the change", lambda: session.sound_stamp() != before)
+        wait_for("a sound after the change", lambda: len(session.sounds()) >= count)
+    # A second sound for any press would have come by now.
+    time.sleep(2)
+    sounds = session.sounds()
+    assert len(sounds) == len(states)
+    assert sounds[0] and all(s == sounds[0] for s in sounds), "the flips sound differently"
+
+
+def test_window_that_keeps_its_state_sounds_the_failure(session):
+    # A window rule of KWin's own that forbids keep-above for one window.
+    (session.root / "home/.config/kwinrulesrc").write_text(
+        "[General]\ncount=1\nrules=1\n\n"
+        "[1]\nDescription=never above\nabove=false\naboverule=2\n"
+        "title=refusing window\ntitlematch=1\nwmclassmatch=0\n"
+    )
+    assert session.gdbus("org.kde.KWin", "/KWin", "org.kde.KWin.reconfigure") is not None
+    start_ready(session)
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    session.press()
+    wait_for("the flip", lambda: above(session, caption))
+    wait_for("the sound of the flip", lambda: len(session.sounds()) == 1)
+    session.start("refusing", [str(TESTWINDOW), "refusing window"], session.root / "refusing.log")
+    wait_for("the refusing window", lambda: "refusing window" in session.windows())
+    session.activate("refusing window")
+    session.press()
+    wait_for("a sound for the press", lambda: len(session.sounds()) == 2)
+    time.sleep(2)
+    assert not above(session, "refusing window")
+    confirmation, failure = session.sounds()
+    assert failure and failure != confirmation, "the failure sounded like a flip"
+
+
+def test_press_without_a_window_is_silent(session):
+    start_ready(session)
+    session.press()
+    time.sleep(3)
+    assert session.sounds() == [], "a press with no window to flip sounded"
+    # The keys are Kippwerk's: with a window the same press flips and sounds.
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    session.press()
+    wait_for("the flip", lambda: above(session, caption))
+    wait_for("the sound of the flip", lambda: len(session.sounds()) == 1)
 
 
 def test_inactive_program_flips_nothing_and_is_silent(session):
@@ -298,13 +435,12 @@ def test_inactive_program_flips_nothing_and_is_silent(session):
     start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
-    sound = session.sound_stamp()
     session.press()
     # The press reaches Kippwerk, which says no: nothing happens within a
     # generous while, so a later flip could only be a fault.
     time.sleep(3)
     assert not above(session, caption)
-    assert session.sound_stamp() == sound
+    assert session.sounds() == []
 
 
 def test_chosen_hotkey_replaces_the_default(session):
@@ -346,51 +482,121 @@ def test_tray_item_reaches_the_host(session):
     # Qt looks for a tray host once, when the icon is made.
     wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
     start_ready(session)
-
-    def items():
-        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                              "org.freedesktop.DBus.Properties.Get",
-                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
-        return reply if reply and "StatusNotifierItem" in reply else None
-
-    assert wait_for("Kippwerk's item in the tray host", items)
+    assert wait_for("Kippwerk's item in the tray host", session.tray_item)
+    assert session.tooltip() == "Kippwerk - Aktiv"
 
 
-def test_tray_menu_switches_aktiv_off_and_ends_the_program(session):
+def other_program_takes_ctrl_alt_t(session):
+    """Whether another program got Ctrl+Alt+T from the system's shortcut service."""
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.doRegister", OTHER_ACTION)
+    # Flag 2: the keys asked for now, not any the service remembers for the action.
+    given = session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
+                          f"[{QT_CTRL_ALT_T}]", "uint32 2")
+    return given == f"([{QT_CTRL_ALT_T}],)"
+
+
+def test_keys_are_free_for_other_programs_once_kippwerk_ends(session):
+    proc = start_ready(session)
+    assert not other_program_takes_ctrl_alt_t(session), "Kippwerk did not hold its keys"
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.unregister",
+                         "otherprogram", "Other action") == "(true,)"
+    proc.terminate()
+    assert proc.wait(TIMEOUT) == 0
+    assert other_program_takes_ctrl_alt_t(session), "the keys stayed held after the exit"
+
+
+def test_keys_another_program_holds_are_told_and_taken_once_free(session):
     if not shutil.which("waybar"):
         pytest.skip("waybar is not installed")
+    wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
+    # Another program holds Ctrl+Alt+T in the system's shortcuts before Kippwerk starts.
+    assert other_program_takes_ctrl_alt_t(session)
+    session.start_kippwerk(env={"KIPPWERK_RETRY_MS": "3000"})
+    caption = open_targets(session)[0]
+    session.activate(caption)
+    wait_for("the tooltip about the taken keys",
+             lambda: session.tooltip() == "Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+    session.press()
+    time.sleep(3)
+    assert not above(session, caption), "keys another program holds flipped the window"
+
+    # The other program lets go: a later try takes the keys.
+    assert session.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.unregister",
+                         "otherprogram", "Other action") == "(true,)"
+    wait_for("the plain tooltip", lambda: session.tooltip() == "Kippwerk - Aktiv")
+    session.press()
+    wait_for("flip by the freed keys", lambda: above(session, caption))
+
+
+def tray_icon(shot):
+    """The middle of the tray in waybar, once it is drawn; a tray without an icon fails."""
+    box = kwin_screen.colour_box(shot, TRAY_COLOUR, 40)
+    if box is None:
+        return None
+    left, top, right, bottom = box
+    # Inside the tray's padding, against the padding itself.
+    drawn = kwin_screen.mean_brightness(shot, left + 10, top, right - left - 19, bottom - top + 1)
+    plain = kwin_screen.mean_brightness(shot, left, top, 4, bottom - top + 1)
+    assert abs(drawn - plain) > 0.05, f"no icon in the tray on {shot}"
+    return (left + right) / 2, (top + bottom) / 2
+
+
+def menu_items(shot):
+    """Label's first word -> its box, when the menu is on the screen."""
+    items = {text: box for text, *box in kwin_screen.words(shot)}
+    return items if "Aktiv" in items and "beenden" in items else None
+
+
+def ticked(shot, label_box):
+    """The brightness of the tick box left of a label: lower with a tick."""
+    left, top, _, height = label_box
+    return kwin_screen.mean_brightness(shot, left - 24, top - 3, 18, height + 6)
+
+
+def middle(box):
+    left, top, width, height = box
+    return left + width / 2, top + height / 2
+
+
+def test_tray_menu_clicked_in_waybar_switches_aktiv_off_and_ends_the_program(drawn_session):
+    session = drawn_session
+    if not shutil.which("waybar") or not shutil.which("tesseract"):
+        pytest.skip("waybar or tesseract is not installed")
+    # The pointer comes long before the first click: waybar takes it up.
+    session.pointer()
     wait_for("waybar's tray host", lambda: session.has_owner("org.kde.StatusNotifierWatcher"))
     proc = start_ready(session)
     caption = open_targets(session)[0]
     session.activate(caption)
+    shots = iter(range(1, 100))
 
-    def item():
-        reply = session.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                              "org.freedesktop.DBus.Properties.Get",
-                              "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
-        found = re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or "")
-        return found[0] if found else None
+    def open_menu():
+        icon = wait_for("Kippwerk's icon in waybar",
+                        lambda: tray_icon(session.screenshot(f"bar-{next(shots)}")))
+        session.click(*icon, BTN_RIGHT)
+        shot = session.root / "none"
 
-    registered = wait_for("Kippwerk's item in the tray host", item)
-    service, _, path = registered.partition("/")
-    menu_path = session.gdbus(service, "/" + (path or "StatusNotifierItem"),
-                              "org.freedesktop.DBus.Properties.Get",
-                              "org.kde.StatusNotifierItem", "Menu")
-    menu_path = re.search(r"(/[A-Za-z0-9_/]+)", menu_path).group(1)
+        def menu():
+            nonlocal shot
+            shot = session.screenshot(f"menu-{next(shots)}")
+            return menu_items(shot)
 
-    def click(label):
-        layout = session.gdbus(service, menu_path, "com.canonical.dbusmenu.GetLayout",
-                               "0", "-1", "@as []")
-        match = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout or "")
-        assert match, f"no menu item {label!r} in {layout} at {service} {menu_path}: {session.last_error}"
-        assert session.gdbus(service, menu_path, "com.canonical.dbusmenu.Event",
-                             match.group(1), "clicked", "<0>", "0") is not None
+        items = wait_for("the menu on the screen", menu)
+        return shot, items
 
-    click("Aktiv")
+    shot, items = open_menu()
+    aktiv, sound = ticked(shot, items["Aktiv"]), ticked(shot, items["Sound"])
+    assert abs(aktiv - sound) < 0.03, f"Aktiv and Sound not ticked alike on {shot}"
+    session.click(*middle(items["Aktiv"]))
     session.press()
     time.sleep(3)
     assert not above(session, caption), "a press flipped while \"Aktiv\" was off"
-    click("Kippwerk beenden")
+
+    # The tick has gone from "Aktiv" only.
+    shot, items = open_menu()
+    assert ticked(shot, items["Aktiv"]) > aktiv + 0.05, f"Aktiv still ticked on {shot}"
+    assert abs(ticked(shot, items["Sound"]) - sound) < 0.03, f"Sound changed on {shot}"
+    session.click(*middle(items["beenden"]))
     assert proc.wait(TIMEOUT) == 0
     assert "Aktiv=0" in session.settings.read_text()
     assert not session.script_loaded(), "the script stayed in KWin after the exit"

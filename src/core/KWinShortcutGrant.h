@@ -1,0 +1,33 @@
+#pragma once
+// Whether the system's shortcut service gave a shortcut of Kippwerk's KWin
+// script its keys. The script's registerShortcut succeeds either way; when
+// another program holds the keys, the action is kept with none.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kippwerk {
+
+// One key sequence as the service reports it: up to four key codes, 0 for none.
+using KeySequenceCodes = std::vector<int>;
+
+enum class KWinShortcutGrant {
+    Granted,       // the action holds keys
+    Taken,         // the action is known but holds none: another holds them
+    Unregistered,  // the action never showed up in the service
+    Unanswered,    // the service did not answer
+};
+
+// What one report of the service says of the action; nullopt while it does
+// not know the action yet (the service lists no sequence at all then).
+std::optional<KWinShortcutGrant> KWinShortcutGrantOf(
+    const std::vector<KeySequenceCodes>& sequences);
+
+// Asks `keysOf` until the service knows the action, `attempts` times at most
+// with `wait` between; `keysOf` gives nullopt when the service does not answer.
+KWinShortcutGrant AwaitKWinShortcutGrant(
+    const std::function<std::optional<std::vector<KeySequenceCodes>>()>& keysOf,
+    const std::function<void()>& wait, int attempts);
+
+}  // namespace kippwerk

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "KWinShortcutGrant.h"
+
+namespace kippwerk {
+namespace {
+
+using Report = std::optional<std::vector<KeySequenceCodes>>;
+
+// Ctrl+Alt+T as the service codes it.
+constexpr int kCtrlAltT = 0x0C000054;
+
+struct ReportCase {
+    std::vector<KeySequenceCodes> Sequences;
+    std::optional<KWinShortcutGrant> Grant;
+};
+
+class KWinShortcutGrantOfTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(KWinShortcutGrantOfTest, ReadsTheKeysTheActionGot) {
+    EXPECT_EQ(KWinShortcutGrantOf(GetParam().Sequences), GetParam().Grant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, KWinShortcutGrantOfTest,
+                         ::testing::Values(
+                             // Not known yet.
+                             ReportCase{{}, std::nullopt},
+                             ReportCase{{{kCtrlAltT, 0, 0, 0}}, KWinShortcutGrant::Granted},
+                             // Known, with an empty sequence: another program holds the keys.
+                             ReportCase{{{0, 0, 0, 0}}, KWinShortcutGrant::Taken},
+                             ReportCase{{{}}, KWinShortcutGrant::Taken},
+                             // Keys the user gave it besides count as well.
+                             ReportCase{{{0, 0, 0, 0}, {kCtrlAltT, 0, 0, 0}},
+                                        KWinShortcutGrant::Granted}));
+
+struct Service {
+    std::deque<Report> Reports;
+    int Asked = 0;
+    int Waited = 0;
+
+    KWinShortcutGrant Await(int attempts) {
+        return AwaitKWinShortcutGrant(
+            [this]() -> Report {
+                ++Asked;
+                Report next = Reports.front();
+                if (Reports.size() > 1) Reports.pop_front();
+                return next;
+            },
+            [this] { ++Waited; }, attempts);
+    }
+};
+
+TEST(AwaitKWinShortcutGrantTest, AsksAgainUntilTheServiceKnowsTheAction) {
+    Service service{{std::vector<KeySequenceCodes>{}, std::vector<KeySequenceCodes>{},
+                     std::vector<KeySequenceCodes>{{0, 0, 0, 0}}}};
+    EXPECT_EQ(service.Await(10), KWinShortcutGrant::Taken);
+    EXPECT_EQ(service.Asked, 3);
+    EXPECT_EQ(service.Waited, 2);
+}
+
+TEST(AwaitKWinShortcutGrantTest, AnActionThatNeverShowsUpIsUnregistered) {
+    Service service{{std::vector<KeySequenceCodes>{}}};
+    EXPECT_EQ(service.Await(5), KWinShortcutGrant::Unregistered);
+    EXPECT_EQ(service.Asked, 5);
+    EXPECT_EQ(service.Waited, 4);
+}
+
+TEST(AwaitKWinShortcutGrantTest, NoAnswerEndsTheWaitAtOnce) {
+    Service service{{std::nullopt}};
+    EXPECT_EQ(service.Await(5), KWinShortcutGrant::Unanswered);
+    EXPECT_EQ(service.Asked, 1);
+    EXPECT_EQ(service.Waited, 0);
+}
+
+}  // namespace
+}  // namespace kippwerk

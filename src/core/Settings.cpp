@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "IniInteger.h"
@@ -30,6 +31,11 @@ bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept {
         // A settings file that cannot be written must not stop the program's end.
         return false;
     }
+}
+
+bool LoadSoundSetting(IProfileStore& settingsFile) {
+    TIniFile iniFile(std::make_unique<BorrowedProfileStore>(settingsFile));
+    return LoadSettings(iniFile).SoundEnabled;
 }
 
 }  // namespace kippwerk

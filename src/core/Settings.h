@@ -27,4 +27,7 @@ TSettings LoadSettings(TIniFile& iniFile);
 // Never throws: false when a write was refused.
 bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept;
 
+// "Sound" alone, for a start switch's flip that runs before the main window.
+bool LoadSoundSetting(IProfileStore& settingsFile);
+
 }  // namespace kippwerk

@@ -1,7 +1,6 @@
 #include "KWinProgram.h"
 
 #include <QApplication>
-#include <QSessionManager>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -26,8 +25,8 @@
 #include "QtMessageLoop.h"
 #include "QtTimer.h"
 #include "RetryInterval.h"
+#include "SessionEnd.h"
 #include "Settings.h"
-#include "SignalNotifier.h"
 #include "TrayIcon.h"
 #include "UsKeyboardLayouts.h"
 #include "WaylandRuntimeDir.h"
@@ -35,18 +34,6 @@
 #include "XdgPaths.h"
 
 namespace kippwerk {
-namespace {
-
-std::filesystem::path SettingsPath(const std::string& title) {
-    return ConfigHome() / (title + ".ini");
-}
-
-bool SoundSetting(IProfileStore& settingsFile) {
-    TIniFile iniFile(std::make_unique<BorrowedProfileStore>(settingsFile));
-    return LoadSettings(iniFile).SoundEnabled;
-}
-
-}  // namespace
 
 int RunKWinProgram(int argc, char* argv[]) {
     const std::string argument1 = argc > 1 ? argv[1] : "";
@@ -70,7 +57,7 @@ int RunKWinProgram(int argc, char* argv[]) {
 
     const StartSwitch startSwitch = ParseStartSwitch(argument1);
     if (startSwitch != StartSwitch::None)
-        FlipOnce(scripting, lockDir, SoundSetting(settingsFile),
+        FlipOnce(scripting, lockDir, LoadSoundSetting(settingsFile),
                  [&sound](BeepKind kind) { sound.Play(kind); });
     if (startSwitch == StartSwitch::KippSetAndTerminate) application.Terminate();
 
@@ -126,13 +113,7 @@ int RunKWinProgram(int argc, char* argv[]) {
     tray.Attach(form);
     form.FormCreate();
 
-    const auto close = [&] {
-        if (!application.TerminateRequested()) form.Close();
-    };
-    SignalNotifier signalNotifier(close);
-    QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest,
-                     [&form](QSessionManager&) { form.SaveSettingsFile(); });
-    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
+    SessionEnd sessionEnd(qtApplication, application, form);
 
     application.Run();
     instanceLock.Release();

@@ -30,6 +30,10 @@ std::filesystem::path ConfigHome() {
     return HomeDir() / ".config";
 }
 
+std::filesystem::path SettingsPath(const std::string& title) {
+    return ConfigHome() / (title + ".ini");
+}
+
 std::filesystem::path FirstConfigDir() {
     const char* value = std::getenv("XDG_CONFIG_DIRS");
     const std::string dirs = value ? value : "";

@@ -9,6 +9,9 @@ namespace kippwerk {
 // $XDG_CONFIG_HOME, or ~/.config.
 std::filesystem::path ConfigHome();
 
+// The settings file of that title: <title>.ini in ConfigHome().
+std::filesystem::path SettingsPath(const std::string& title);
+
 // The first directory of $XDG_CONFIG_DIRS, or /etc/xdg.
 std::filesystem::path FirstConfigDir();
 

@@ -2,7 +2,6 @@
 // the main window and the event loop.
 
 #include <QApplication>
-#include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +22,8 @@
 #include "QtTimer.h"
 #include "ReadyReport.h"
 #include "RetryInterval.h"
+#include "SessionEnd.h"
 #include "Settings.h"
-#include "SignalNotifier.h"
 #include "SoundPlayer.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
@@ -125,20 +124,7 @@ int Run(int argc, char* argv[]) {
         trace.EventReceived(event);
         hotKeys.HandleEvent(event);
     });
-    // The end of the session, and a request to end, close as the exit item does.
-    const auto close = [&] {
-        if (!application.TerminateRequested()) form.Close();
-    };
-    SignalNotifier signalNotifier(close);
-    // A save of the session saves the settings; the session's end comes as a
-    // quit (aboutToQuit below). The autostart entry starts the program, so the
-    // session manager need not.
-    QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest,
-                     [&form](QSessionManager&) { form.SaveSettingsFile(); });
-    QObject::connect(
-        &qtApplication, &QGuiApplication::saveStateRequest,
-        [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
-    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, close);
+    SessionEnd sessionEnd(qtApplication, application, form);
 
     application.Run();
     form.FormDestroy();

@@ -19,17 +19,7 @@ namespace {
 // keep a one-shot start alive.
 constexpr std::chrono::seconds kOneShotSoundLimit{5};
 
-// The switch's flip sounds only when the settings file lets it.
-bool SoundSetting(IProfileStore& settingsFile) {
-    TIniFile iniFile(std::make_unique<BorrowedProfileStore>(settingsFile));
-    return LoadSettings(iniFile).SoundEnabled;
-}
-
 }  // namespace
-
-std::filesystem::path SettingsPath(const std::string& title) {
-    return ConfigHome() / (title + ".ini");
-}
 
 bool DisplayOpens(const XConnection& x) {
     const char* display = std::getenv("DISPLAY");
@@ -43,7 +33,7 @@ bool DisplayOpens(const XConnection& x) {
 }
 
 void FlipForStartSwitch(XWindowSystem& windows, IProfileStore& settingsFile) {
-    ToggleTopMost(windows, SoundSetting(settingsFile));
+    ToggleTopMost(windows, LoadSoundSetting(settingsFile));
     // The sound waits for the window manager's answer; this start may end at once.
     windows.FinishPending();
 }

@@ -3,16 +3,11 @@
 // it needs the X connection, the window state and the sound, nothing of the
 // toolkit.
 
-#include <filesystem>
-#include <string>
-
 #include "IniFile.h"
 #include "XConnection.h"
 #include "XWindowSystem.h"
 
 namespace kippwerk {
-
-std::filesystem::path SettingsPath(const std::string& title);
 
 // True when the connection works; else one line on stderr says why.
 bool DisplayOpens(const XConnection& x);

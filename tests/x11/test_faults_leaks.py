@@ -44,11 +44,6 @@ def our_losses(text: str) -> tuple[str, list[str]]:
     return total, ours
 
 
-# On machines of this kind since 2026-12-16 the press does not flip the window
-# while the program runs under memcheck, with the code of 2026-12-15 too; the
-# leak check itself still runs. Not strict: a machine where it flips passes.
-@pytest.mark.xfail(reason="the press does not flip under Valgrind on this machine: being looked into",
-                   strict=False)
 def test_valgrind_start_flip_exit(kw, desktop, tree, program, note):
     """No block that is definitely lost may have been allocated by our code."""
     valgrind = shutil.which("valgrind")
@@ -57,9 +52,17 @@ def test_valgrind_start_flip_exit(kw, desktop, tree, program, note):
     check(os.access(plain, os.X_OK), f"{plain} missing: Valgrind needs a build without sanitizers")
     window = desktop.open_test_window("Fenster Valgrind")
     log = tree.root / "memcheck.txt"
-    kw.launch(exe=[valgrind, "--tool=memcheck", "--leak-check=full",
-                   "--show-leak-kinds=definite", "--num-callers=40", f"--log-file={log}", plain])
-    check(wait_for(desktop.icon_shown, 180), "tray icon under Valgrind")
+    # Under Valgrind the icon may dock long before the hotkey is grabbed: the
+    # press waits for the program's own word that it is ready.
+    ready = tree.root / "ready"
+    ready.write_text("")
+    with open(ready, "ab") as report:
+        kw.launch(exe=[valgrind, "--tool=memcheck", "--leak-check=full",
+                       "--show-leak-kinds=definite", "--num-callers=40", f"--log-file={log}",
+                       plain], pass_fds=[report.fileno()],
+                  env=kw.env(KIPPWERK_READY_FD=str(report.fileno())))
+    check(wait_for(lambda: "ready" in ready.read_text(), 180), "ready under Valgrind")
+    check(wait_for(desktop.icon_shown, 60), "tray icon under Valgrind")
     check(desktop.activate(window), "window not activated")
     desktop.press_hotkey()
     check(wait_for(lambda: desktop.is_above(window), 60), "the press flips under Valgrind")

@@ -9,7 +9,7 @@ namespace kippwerk {
 CanberraSound::CanberraSound() {
     if (ca_context_create(&Context_) != CA_SUCCESS) {
         Context_ = nullptr;
-        std::cerr << "kippwerk: no sound: libcanberra did not start\n";
+        std::cerr << "kippwerk: kein Ton: libcanberra ließ sich nicht starten\n";
         return;
     }
     ca_context_change_props(Context_, CA_PROP_APPLICATION_NAME, "Kippwerk", CA_PROP_APPLICATION_ID,
@@ -34,13 +34,13 @@ void CanberraSound::Play(BeepKind kind) {
         ca_context_play_full(Context_, 0, properties, &CanberraSound::Finished, this);
     ca_proplist_destroy(properties);
     if (started != CA_SUCCESS)
-        std::cerr << "kippwerk: sound not played: " << ca_strerror(started) << "\n";
+        std::cerr << "kippwerk: Ton nicht gespielt: " << ca_strerror(started) << "\n";
 }
 
 void CanberraSound::Finished(ca_context*, std::uint32_t, int error, void*) {
     // libcanberra's own thread: only stderr, which is safe from any thread.
     if (error != CA_SUCCESS && error != CA_ERROR_CANCELED)
-        std::cerr << "kippwerk: sound not played: " << ca_strerror(error) << "\n";
+        std::cerr << "kippwerk: Ton nicht gespielt: " << ca_strerror(error) << "\n";
 }
 
 }  // namespace kippwerk

@@ -21,15 +21,16 @@ bool Granted(const KWinShortcut& shortcut) {
         case KWinShortcutGrant::Granted:
             return true;
         case KWinShortcutGrant::Taken:
-            std::cerr << "kippwerk: another program holds " << shortcut.Keys
-                      << " in the system's shortcuts\n";
+            std::cerr << "kippwerk: " << shortcut.Keys
+                      << " ist in den Kurzbefehlen des Systems schon belegt\n";
             break;
         case KWinShortcutGrant::Unregistered:
-            std::cerr << "kippwerk: KWin registered no shortcut for " << shortcut.Keys << "\n";
+            std::cerr << "kippwerk: KWin hat für " << shortcut.Keys
+                      << " keinen Kurzbefehl eingetragen\n";
             break;
         case KWinShortcutGrant::Unanswered:
-            std::cerr << "kippwerk: the system's shortcut service does not answer; "
-                      << shortcut.Keys << " cannot be known to be ours\n";
+            std::cerr << "kippwerk: der Kurzbefehl-Dienst des Systems antwortet nicht; ob "
+                      << shortcut.Keys << " frei ist, bleibt offen\n";
             break;
     }
     return false;
@@ -92,7 +93,7 @@ bool KWinHotKeyPlatform::Reload() {
         if (!Loaded_) return true;
         const bool unloaded = Scripting_.Unload(PluginName());
         Loaded_ = !unloaded;
-        if (!unloaded) std::cerr << "kippwerk: the KWin script could not be unloaded\n";
+        if (!unloaded) std::cerr << "kippwerk: das KWin-Skript ließ sich nicht entladen\n";
         std::error_code ignored;
         std::filesystem::remove(ScriptFile_, ignored);
         return unloaded;
@@ -104,7 +105,7 @@ bool KWinHotKeyPlatform::Reload() {
         std::ofstream file(ScriptFile_, std::ios::binary | std::ios::trunc);
         file << KWinScriptText(Scripting_.Generation(), shortcuts, Callee_);
         if (!file.flush()) {
-            std::cerr << "kippwerk: cannot write " << ScriptFile_ << "\n";
+            std::cerr << "kippwerk: " << ScriptFile_ << " lässt sich nicht schreiben\n";
             return false;
         }
     }

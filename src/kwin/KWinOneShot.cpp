@@ -21,14 +21,15 @@ constexpr int kAnswerTimeoutMs = 5000;
 void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, bool sound,
               std::function<void(BeepKind)> beep) {
     if (directory.empty()) {
-        std::cerr << "kippwerk: no runtime directory for the KWin script; nothing flipped\n";
+        std::cerr << "kippwerk: kein Laufzeitordner für das KWin-Skript; nichts umgeschaltet\n";
         return;
     }
     KWinPress press(std::move(beep));
     QEventLoop loop;
     KippwerkService service;
     if (const auto error = service.Register(false)) {
-        std::cerr << "kippwerk: KWin cannot reach Kippwerk: " << *error << "; nothing flipped\n";
+        std::cerr << "kippwerk: KWin erreicht Kippwerk nicht: " << *error
+                  << "; nichts umgeschaltet\n";
         return;
     }
     service.OnPress = [&](const std::string&, bool hasWindow, bool above) {
@@ -51,14 +52,15 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << KWinOneShotScriptText(scripting.Generation(), callee);
         if (!out.flush()) {
-            std::cerr << "kippwerk: cannot write " << file << "; nothing flipped\n";
+            std::cerr << "kippwerk: " << file
+                      << " lässt sich nicht schreiben; nichts umgeschaltet\n";
             return;
         }
     }
     const QString plugin = QString::fromLatin1(
         kKWinOneShotPluginName.data(), static_cast<qsizetype>(kKWinOneShotPluginName.size()));
     if (const auto error = scripting.Load(QString::fromStdString(file.string()), plugin)) {
-        std::cerr << "kippwerk: " << error->toStdString() << "; nothing flipped\n";
+        std::cerr << "kippwerk: " << error->toStdString() << "; nichts umgeschaltet\n";
     } else {
         bool timedOut = false;
         QTimer::singleShot(kAnswerTimeoutMs, &loop, [&] {
@@ -66,7 +68,7 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
             loop.quit();
         });
         loop.exec();
-        if (timedOut) std::cerr << "kippwerk: KWin did not answer; nothing flipped\n";
+        if (timedOut) std::cerr << "kippwerk: KWin hat nicht geantwortet; nichts umgeschaltet\n";
     }
     scripting.Unload(plugin);
     std::error_code ignored;

@@ -72,7 +72,7 @@ int RunKWinProgram(int argc, char* argv[]) {
     KippwerkService service;
     if (!application.TerminateRequested()) {
         if (const auto error = service.Register())
-            std::cerr << "kippwerk: KWin cannot reach Kippwerk: " << *error << "\n";
+            std::cerr << "kippwerk: KWin erreicht Kippwerk nicht: " << *error << "\n";
     }
     KWinHotKeyPlatform hotKeys(scripting, lockDir / "kippwerk.js",
                                {kKippwerkService, kKippwerkPath, kKippwerkInterface});

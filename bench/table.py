@@ -195,13 +195,15 @@ def main():
     out.append("")
     try:
         floor, total = float(ks["median"]), float(kw1["median"])
+        flip = float(kf1["median"])
         out.append(
             f"Where the one-shot's time goes: of its median {ms(total)} ms, {ms(floor)} ms pass before "
             f"the program does anything, in loading it with its libraries (xcb, libcanberra, libstdc++; "
             f"the tray module with Qt is not loaded for a one-shot; wmctrl loads in {ms(ws['median'])} ms); "
-            f"the flip itself (start → the window flipped) takes {ms(float(kf1['median']))} ms against "
-            f"wmctrl's {ms(float(wf1['median']))} ms; the rest of the remaining {ms(total - floor)} ms is "
-            f"the wait for the window manager's answer, the sound (libcanberra's try, then the X bell "
+            f"{ms(flip - floor)} ms more to the window flipped (the X connection with its atoms, the "
+            f"settings file, the request and the window manager's work; wmctrl's window flips "
+            f"{ms(float(wf1['median']))} ms after its start); the last {ms(total - flip)} ms are the "
+            f"wait for the window manager's answer, the sound (libcanberra's try, then the X bell "
             f"where it has no device) and the round trip before the end."
         )
         out.append("")

@@ -23,10 +23,13 @@ struct ModuleClose {
 }  // namespace
 
 std::vector<std::filesystem::path> TrayModuleCandidates(const std::filesystem::path& executable) {
+    const auto installed = std::filesystem::path(KIPPWERK_TRAY_MODULE_DIR) / kModuleName;
+    // An unknown place of the program must not make the working folder the place of its code.
+    if (!executable.is_absolute()) return {installed};
     const std::filesystem::path folder = executable.parent_path();
     return {folder / kModuleName,
             (folder / KIPPWERK_TRAY_MODULE_FROM_BINDIR / kModuleName).lexically_normal(),
-            std::filesystem::path(KIPPWERK_TRAY_MODULE_DIR) / kModuleName};
+            installed};
 }
 
 int RunTrayModule(int argc, char* argv[]) {

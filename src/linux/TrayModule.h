@@ -8,7 +8,8 @@
 namespace kippwerk {
 
 // Where the module is looked for, in order, for the program at `executable`:
-// beside it (the build tree), then where the installation puts it.
+// beside it (the build tree), then where the installation puts it; only there
+// when the program's own place is not known.
 std::vector<std::filesystem::path> TrayModuleCandidates(const std::filesystem::path& executable);
 
 // Loads the module and runs the tray program in it; throws, saying why, when

@@ -156,15 +156,22 @@ void ShellWindowsLeftAlone(const Setting& setting) {
     KippwerkProcess program(place.Exe);
     program.WaitReady();
 
-    // The desktop, as a click on its empty background leaves it.
-    SetCursorPos(900, 80);
-    INPUT click[2]{};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
-    Check(WaitFor([&] { return GetForegroundWindow() != target.Handle(); }, 10000),
-          "the click on the desktop left the foreground with the driver's window");
+    // The desktop, as a click on its empty background leaves it. The move is
+    // part of the click, so the click cannot land where the pointer was before;
+    // a click that Wine's desktop let pass is made once more.
+    INPUT click[3]{};
+    click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
+    click[0].mi.dx = 900 * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    click[0].mi.dy = 80 * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    const auto left = [&] { return GetForegroundWindow() != target.Handle(); };
+    for (int attempt = 0; attempt < 3 && !left(); ++attempt) {
+        SendInput(3, click, sizeof(INPUT));
+        WaitFor(left, 5000);
+    }
+    Check(left(), "the click on the desktop left the foreground with the driver's window");
     const HWND desktop = GetForegroundWindow();
     Check(!desktop || OfShell(desktop) || desktop == GetDesktopWindow(),
           "the click on the desktop gave the foreground to another program's window");

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <cstdlib>
 
+#include "SessionBusCall.h"
+
 namespace kippwerk {
 namespace {
 
@@ -19,9 +21,7 @@ constexpr int kUnloadPollMs = 50;
 
 QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
                   const QVariantList& arguments = {}) {
-    auto message = QDBusMessage::createMethodCall(kKWinService, path, interface, method);
-    message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message);
+    return SessionBusCall(kKWinService, path, interface, method, arguments);
 }
 
 bool Failed(const QDBusMessage& reply) {

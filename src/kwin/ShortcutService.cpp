@@ -1,10 +1,11 @@
 #include "ShortcutService.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QThread>
+
+#include "SessionBusCall.h"
 
 namespace kippwerk {
 namespace {
@@ -19,9 +20,7 @@ constexpr int kAttempts = 50;
 constexpr int kPollMs = 100;
 
 QDBusMessage Call(const QString& method, const QVariantList& arguments) {
-    auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message);
+    return SessionBusCall(kService, kPath, kInterface, method, arguments);
 }
 
 }  // namespace

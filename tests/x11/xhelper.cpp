@@ -56,24 +56,8 @@ void Say(const char* line) {
     std::fflush(stdout);
 }
 
-int Bells(const Connection& x) {
-    xcb_connection_t* c = x.Get();
-    XcbPtr<xcb_xkb_use_extension_reply_t> use(
-        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
-    if (!use || !use->supported) return 2;
-    const auto base = xcb_get_extension_data(c, &xcb_xkb_id)->first_event;
-    constexpr std::uint16_t bell = XCB_XKB_EVENT_TYPE_BELL_NOTIFY;
-    xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, bell, 0, bell, 0, 0, nullptr);
-    if (!x.Sync()) return 2;
-    Say("ready");
-    while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        const auto bytes = reinterpret_cast<const std::uint8_t*>(event.get());
-        if ((event->response_type & 0x7F) == base && bytes[1] == XCB_XKB_BELL_NOTIFY) Say("bell");
-    }
-    return 0;
-}
-
-int BellVolumes(const Connection& x) {
+// Every bell the server rings: "bell", or "bell <percent>" with its volume.
+int Bells(const Connection& x, bool withVolume) {
     xcb_connection_t* c = x.Get();
     XcbPtr<xcb_xkb_use_extension_reply_t> use(
         xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
@@ -85,10 +69,13 @@ int BellVolumes(const Connection& x) {
     Say("ready");
     while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
         const auto* notify = reinterpret_cast<const xcb_xkb_bell_notify_event_t*>(event.get());
-        if ((event->response_type & 0x7F) == base && notify->xkbType == XCB_XKB_BELL_NOTIFY) {
+        if ((event->response_type & 0x7F) != base || notify->xkbType != XCB_XKB_BELL_NOTIFY)
+            continue;
+        if (withVolume)
             std::printf("bell %d\n", notify->percent);
-            std::fflush(stdout);
-        }
+        else
+            std::printf("bell\n");
+        std::fflush(stdout);
     }
     return 0;
 }
@@ -338,7 +325,7 @@ int NumLock(const Connection& x) {
 int Run(int argc, char* argv[]) {
     const std::string command = argv[1];
     const Connection x;
-    if (command == "bells") return Bells(x);
+    if (command == "bells") return Bells(x, false);
     if (command == "grab") return Grab(x, x.Keycode('t'), kCtrlAlt, false);
     if (command == "presses") return Grab(x, x.Keycode('y'), kCtrlAlt, true);
     if (command == "hold" && argc == 4) return Hold(x, argv[2], argv[3]);
@@ -359,7 +346,7 @@ int Run(int argc, char* argv[]) {
     if (command == "pointer") return Pointer(x);
     if (command == "keycode" && argc == 3) return KeycodeOf(x, argv[2]);
     if (command == "num-lock") return NumLock(x);
-    if (command == "bell-volumes") return BellVolumes(x);
+    if (command == "bell-volumes") return Bells(x, true);
     if (command == "typed-window" && argc == 4) return TypedWindow(x, argv[2], argv[3]);
     if (command == "set-active" && argc == 3) return SetActive(x, argv[2]);
     if (command == "plain-wm") return PlainWm(x, argc == 3 && std::string(argv[2]) == "above");

@@ -60,7 +60,7 @@ int File(const char* path, int runs) {
         LoadHotKeySetting(iniFile);
         const double read = NowMs();
         settings.SoundEnabled = !settings.SoundEnabled;  // a change, as a click makes it
-        const bool saved = SaveSettings(iniFile, settings);
+        const bool saved = SaveSettings(iniFile, settings) == WriteResult::Written;
         const double end = NowMs();
         reads.push_back(read - start);
         if (saved)

@@ -2,14 +2,37 @@
 
 namespace kippwerk {
 
+namespace {
+
+constexpr bool kAllUsers = true;
+constexpr bool kCurrentUser = false;
+
+std::optional<AutostartFailure> Add(IAutostartStore& store, const std::string& name,
+                                    const std::string& command, bool allUsers) noexcept {
+    try {
+        const std::unique_ptr<IAutostartKey> key = store.Open(allUsers);
+        if (!key) return AutostartFailure{WriteResult::NoRights, allUsers};
+        const WriteResult result = key->SetValue(name, command);
+        if (result == WriteResult::Written) return std::nullopt;
+        return AutostartFailure{result, allUsers};
+    } catch (...) {
+        return AutostartFailure{WriteResult::Failed, allUsers};
+    }
+}
+
+std::optional<AutostartFailure> Hide(IAutostartStore& store, const std::string& name) noexcept {
+    try {
+        return store.HideMachineEntry(name);
+    } catch (...) {
+        return AutostartFailure{WriteResult::Failed, kCurrentUser};
+    }
+}
+
+}  // namespace
+
 bool AddAutostartEntry(IAutostartStore& store, const std::string& Name, const std::string& Command,
                        bool AllUsers) noexcept {
-    try {
-        const std::unique_ptr<IAutostartKey> key = store.Open(AllUsers);
-        return key && key->SetValue(Name, Command);
-    } catch (...) {
-        return false;
-    }
+    return !Add(store, Name, Command, AllUsers);
 }
 
 bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name, bool AllUsers) noexcept {
@@ -23,36 +46,64 @@ bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name, bool 
     }
 }
 
-bool IAutostartStore::HideMachineEntry(const std::string& name) {
-    RemoveAutostartEntry(*this, name, false);
-    return true;
+std::optional<AutostartFailure> IAutostartStore::HideMachineEntry(const std::string& name) {
+    RemoveAutostartEntry(*this, name, kCurrentUser);
+    if (!Inspect(kAllUsers, name, {}).Present) return std::nullopt;
+    return AutostartFailure{WriteResult::NoRights, kAllUsers};
 }
 
-bool ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,
-                        const std::string& command) {
-    constexpr bool kAllUsers = true;
-    constexpr bool kCurrentUser = false;
+std::optional<AutostartFailure> ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode,
+                                                   const std::string& name,
+                                                   const std::string& command) {
     switch (mode) {
         case 1:
             // The user's entry also stands in for a machine-wide one of the same name.
             RemoveAutostartEntry(store, name, kAllUsers);
-            return AddAutostartEntry(store, name, command, kCurrentUser);
+            return Add(store, name, command, kCurrentUser);
         case 2:
             // Written first: a refusal must leave the user's entry starting the program.
-            if (!AddAutostartEntry(store, name, command, kAllUsers)) return false;
+            if (auto failure = Add(store, name, command, kAllUsers)) return failure;
             RemoveAutostartEntry(store, name, kCurrentUser);
-            return true;
+            return std::nullopt;
         default:
-            if (!RemoveAutostartEntry(store, name, kAllUsers)) {
-                try {
-                    return store.HideMachineEntry(name);
-                } catch (...) {
-                    return false;
-                }
-            }
+            if (!RemoveAutostartEntry(store, name, kAllUsers)) return Hide(store, name);
             // A user's store that cannot be opened holds no entry either.
             RemoveAutostartEntry(store, name, kCurrentUser);
-            return true;
+            return std::nullopt;
+    }
+}
+
+std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store, std::uint8_t mode,
+                                                         const std::string& name,
+                                                         const std::string& command) {
+    try {
+        if (mode == 1 && store.Inspect(kCurrentUser, name, command).StartsCommand) {
+            RemoveAutostartEntry(store, name, kAllUsers);
+            return std::nullopt;
+        }
+        if (mode == 2) {
+            const AutostartEntry machine = store.Inspect(kAllUsers, name, command);
+            if (machine.StartsCommand && machine.Enabled) {
+                RemoveAutostartEntry(store, name, kCurrentUser);
+                return std::nullopt;
+            }
+        }
+    } catch (...) {
+        // A store that cannot be read is written as at a click.
+    }
+    return ApplyAutostartMode(store, mode, name, command);
+}
+
+std::uint8_t AutostartModeInForce(const IAutostartStore& store, const std::string& name,
+                                  const std::string& command) {
+    try {
+        const AutostartEntry user = store.Inspect(kCurrentUser, name, command);
+        if (user.Present && user.Enabled) return 1;
+        if (user.Present && store.UserEntryOverridesMachine()) return 0;
+        const AutostartEntry machine = store.Inspect(kAllUsers, name, command);
+        return machine.Present && machine.Enabled ? 2 : 0;
+    } catch (...) {
+        return 0;
     }
 }
 

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "WriteResult.h"
 
 namespace kippwerk {
 
@@ -11,10 +14,25 @@ namespace kippwerk {
 class IAutostartKey {
   public:
     virtual ~IAutostartKey() = default;
-    // False when the value could not be written.
-    virtual bool SetValue(const std::string& name, const std::string& data) = 0;
+    virtual WriteResult SetValue(const std::string& name, const std::string& data) = 0;
     // A missing value is no failure; the outcome is not needed.
     virtual void DeleteValue(const std::string& name) = 0;
+};
+
+// What one store's entry of a name does at this user's logon.
+struct AutostartEntry {
+    bool Present = false;
+    // It starts a program (not switched off, as a desktop's startup settings do).
+    bool Enabled = false;
+    // It names the program whose command was asked about.
+    bool StartsCommand = false;
+    bool operator==(const AutostartEntry&) const = default;
+};
+
+// Why a mode could not be put in force, and in which store.
+struct AutostartFailure {
+    WriteResult Why = WriteResult::Failed;
+    bool AllUsers = false;
 };
 
 class IAutostartStore {
@@ -23,12 +41,19 @@ class IAutostartStore {
     // Opens (creating it when missing) the machine-wide or the per-user store;
     // null when it cannot be opened, for instance for lack of rights.
     virtual std::unique_ptr<IAutostartKey> Open(bool allUsers) = 0;
+    // Reads without changing anything; `command` as the entry would be written.
+    virtual AutostartEntry Inspect(bool allUsers, const std::string& name,
+                                   const std::string& command) const = 0;
     // Where the store lives, as the user would look for it (a folder, a registry key).
     virtual std::string Location(bool allUsers) const = 0;
+    // True where a user's entry takes the place of a machine-wide one of the
+    // same name (XDG autostart), so that the machine's does not start for them.
+    virtual bool UserEntryOverridesMachine() const { return false; }
     // The machine-wide store cannot be changed: keeps an entry there from
-    // starting the program for this user, where the platform has a way; else
-    // (and here) only the current user's entry goes. False when hiding failed.
-    virtual bool HideMachineEntry(const std::string& name);
+    // starting the program for this user, where the platform has a way. Here,
+    // without one: the current user's entry goes, and a machine-wide entry
+    // that is there stays in force, which is a refusal. Nothing when hidden.
+    virtual std::optional<AutostartFailure> HideMachineEntry(const std::string& name);
 };
 
 // True when the value was written.
@@ -38,10 +63,23 @@ bool AddAutostartEntry(IAutostartStore& store, const std::string& Name, const st
 bool RemoveAutostartEntry(IAutostartStore& store, const std::string& Name, bool AllUsers) noexcept;
 
 // Brings both stores in line with a mode: 0 none, 1 current user, 2 all users.
-// False when the mode's entry could not be written; the stores are then left
-// as they were for mode 2 (the earlier entry still starts the program).
-bool ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode, const std::string& name,
-                        const std::string& command);
+// Nothing when the mode is in force; else the stores are left so that an
+// earlier entry still starts the program (mode 2 refused keeps the user's).
+std::optional<AutostartFailure> ApplyAutostartMode(IAutostartStore& store, std::uint8_t mode,
+                                                   const std::string& name,
+                                                   const std::string& command);
+
+// The same for a mode read from the settings file at a start: an entry that
+// already starts this program is left as it is, so that a start rewrites
+// nothing (and keeps a desktop's own switch on the entry).
+std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store, std::uint8_t mode,
+                                                         const std::string& name,
+                                                         const std::string& command);
+
+// The mode that the stores put in force for this user: the user's own entry
+// gives 1; else a machine-wide one that starts for them gives 2; else 0.
+std::uint8_t AutostartModeInForce(const IAutostartStore& store, const std::string& name,
+                                  const std::string& command);
 
 // The Windows Run value's data: the path in double quotes.
 std::string QuotedCommand(const std::string& executablePath);

@@ -1,5 +1,7 @@
 #include "DesktopEntry.h"
 
+#include "IniDocument.h"
+
 namespace kippwerk {
 
 namespace {
@@ -116,6 +118,16 @@ std::string AutostartDesktopEntry(std::string_view name, std::string_view exec) 
     text += "Terminal=false\n";
     text += "Categories=Utility;\n";
     return text;
+}
+
+DesktopEntryStart ReadDesktopEntryStart(std::string_view text) {
+    const IniDocument entry(text);
+    constexpr std::string_view group = "Desktop Entry";
+    DesktopEntryStart start;
+    start.Disabled = entry.Get(group, "Hidden").value_or("") == "true" ||
+                     entry.Get(group, "X-GNOME-Autostart-enabled").value_or("") == "false";
+    if (const auto exec = entry.Get(group, "Exec")) start.Program = DesktopEntryExecProgram(*exec);
+    return start;
 }
 
 std::string HiddenDesktopEntry(std::string_view name) {

@@ -18,6 +18,15 @@ std::optional<std::string> DesktopEntryExecProgram(std::string_view exec);
 // A complete application entry for `name` that runs `exec`.
 std::string AutostartDesktopEntry(std::string_view name, std::string_view exec);
 
+// What an entry does at logon: whether it is switched off (Hidden=true, or
+// X-GNOME-Autostart-enabled=false as GNOME's startup settings write it), and
+// the program its Exec value starts.
+struct DesktopEntryStart {
+    bool Disabled = false;
+    std::optional<std::string> Program;
+};
+DesktopEntryStart ReadDesktopEntryStart(std::string_view text);
+
 // An entry that hides everybody's entry of the same file name from this user.
 std::string HiddenDesktopEntry(std::string_view name);
 

@@ -21,12 +21,14 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool dfl
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (!Store_->WriteString(section, key, value))
-        throw EIniFileException("Unable to write to " + Store_->FileName());
+        throw EIniFileException("Unable to write to " + Store_->FileName(),
+                                Store_->WhyNotWritten());
 }
 
 void TIniFile::WriteStrings(std::span<const ProfileWrite> writes) {
     if (!Store_->WriteStrings(writes))
-        throw EIniFileException("Unable to write to " + Store_->FileName());
+        throw EIniFileException("Unable to write to " + Store_->FileName(),
+                                Store_->WhyNotWritten());
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "WriteResult.h"
+
 namespace kippwerk {
 
 // One key's new value in a write of several.
@@ -37,6 +39,11 @@ class IProfileStore {
     // Makes earlier writes reach the disk; its outcome does not matter.
     virtual void Flush() = 0;
     virtual std::string FileName() const = 0;
+    // Why the last refused write was refused, where the store can tell.
+    virtual WriteResult WhyNotWritten() const { return WriteResult::Failed; }
+    // The file exists but could not be read: reads give nothing, and writes
+    // are refused so that what it holds is not lost.
+    virtual bool Unreadable() const { return false; }
 };
 
 // A store kept alive by another owner, so that one file read once at the start
@@ -56,6 +63,8 @@ class BorrowedProfileStore : public IProfileStore {
     }
     void Flush() override { Store_.Flush(); }
     std::string FileName() const override { return Store_.FileName(); }
+    WriteResult WhyNotWritten() const override { return Store_.WhyNotWritten(); }
+    bool Unreadable() const override { return Store_.Unreadable(); }
 
   private:
     IProfileStore& Store_;
@@ -63,7 +72,9 @@ class BorrowedProfileStore : public IProfileStore {
 
 class EIniFileException : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    EIniFileException(const std::string& message, WriteResult why)
+        : std::runtime_error(message), Why(why) {}
+    WriteResult Why;
 };
 
 class TIniFile {
@@ -76,6 +87,8 @@ class TIniFile {
     TIniFile& operator=(const TIniFile&) = delete;
 
     std::string FileName() const { return Store_->FileName(); }
+    // The file exists but could not be read; reads gave the defaults.
+    bool Unreadable() const { return Store_->Unreadable(); }
 
     // Never fails and never creates the file; longer values are cut to 2047 characters.
     std::string ReadString(std::string_view section, std::string_view key);

@@ -34,6 +34,7 @@ std::string IniFileStore::ReadString(std::string_view section, std::string_view 
         Known_.emplace(text ? std::move(text->Utf8) : std::string());
         // A file that cannot be read now is read again at the save, and refused there.
         if (!text) KnownStamp_.reset();
+        Unreadable_ = !text;
     }
     return Known_->Get(section, key).value_or(std::string());
 }
@@ -52,6 +53,7 @@ bool IniFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
         auto text = ReadNow();
         if (!text) {
             Known_.reset();
+            WhyNotWritten_ = WriteResult::Unreadable;
             return false;
         }
         KnownEncoding_ = text->Encoding;
@@ -60,7 +62,9 @@ bool IniFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
     for (const ProfileWrite& write : writes) Known_->Set(write.Section, write.Key, write.Value);
     const bool utf16 = KnownEncoding_ != FileEncoding::Bytes;
     const std::string encoded = utf16 ? EncodeFileText({Known_->Text(), KnownEncoding_}) : "";
-    if (!ReplaceFileAtomically(Path_, utf16 ? std::string_view(encoded) : Known_->Text(), Disk_)) {
+    WhyNotWritten_ =
+        ReplaceFileAtomically(Path_, utf16 ? std::string_view(encoded) : Known_->Text(), Disk_);
+    if (WhyNotWritten_ != WriteResult::Written) {
         // What the file holds now is not known: the next read or save reads it.
         Known_.reset();
         KnownStamp_.reset();

@@ -26,6 +26,8 @@ class IniFileStore : public IProfileStore {
     bool WriteStrings(std::span<const ProfileWrite> writes) override;
     void Flush() override {}
     std::string FileName() const override { return Path_.string(); }
+    WriteResult WhyNotWritten() const override { return WhyNotWritten_; }
+    bool Unreadable() const override { return Unreadable_; }
 
   private:
     // A regular file's size and time of its last change: what tells a file
@@ -47,6 +49,9 @@ class IniFileStore : public IProfileStore {
     std::optional<IniDocument> Known_;
     FileEncoding KnownEncoding_ = FileEncoding::Bytes;
     std::optional<Stamp> KnownStamp_;
+    WriteResult WhyNotWritten_ = WriteResult::Written;
+    // The first read found a file that it could not read.
+    bool Unreadable_ = false;
 };
 
 }  // namespace kippwerk

@@ -26,11 +26,21 @@ std::string Quoted(const std::string& text) {
     return "„" + text + "“";
 }
 
+std::string FileNameOf(const std::string& path) {
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 }  // namespace
 
 void TKippF::FormCreate() {
     IniFile = std::make_unique<TIniFile>(P_.OpenSettings(P_.Application.Title));
     const TSettings settings = LoadSettings(*IniFile);
+    SettingsUnreadable_ = IniFile->Unreadable();
+    if (SettingsUnreadable_)
+        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
+                                     "Die Einstellungen in " + IniFile->FileName() +
+                                         " sind nicht lesbar; es gelten die Voreinstellungen.");
     SoundEnabled = settings.SoundEnabled;
     ActiveEnabled = settings.ActiveEnabled;
     AutostartMode = settings.AutostartMode;
@@ -51,9 +61,18 @@ void TKippF::FormCreate() {
     Aktiv1Click();
     Creating_ = false;
 
+    // Only a stored choice is applied: without one, a first start would undo
+    // an entry that someone else (an administrator, the desktop) put there.
     // A refusal at the start is told, and the choice stays marked and stored:
     // an earlier run with more rights may have put it in force already.
-    ApplyAutostart(AutostartMode, AutostartMode);
+    if (settings.AutostartStored) {
+        if (const auto failure = ApplyStoredAutostartMode(
+                P_.Autostart, AutostartMode, P_.Application.Title, P_.AutostartCommand()))
+            TellAutostartFailure(*failure, AutostartMode, AutostartMode);
+    } else {
+        AutostartMode =
+            AutostartModeInForce(P_.Autostart, P_.Application.Title, P_.AutostartCommand());
+    }
     PopupMenu1.SetChecked(RadioItemOfMode(AutostartMode), true);
     SyncRetryTimer();
 }
@@ -102,8 +121,17 @@ void TKippF::Aktiv1Click() {
 
 void TKippF::AutostartClick(MenuItemId Sender) {
     const std::uint8_t mode = ModeOfRadioItem(Sender);
-    if (ApplyAutostart(mode, AutostartMode)) AutostartMode = mode;
-    // The mark shows the mode in force; after a refusal, the one before.
+    const std::string command = P_.AutostartCommand();
+    if (const auto failure =
+            ApplyAutostartMode(P_.Autostart, mode, P_.Application.Title, command)) {
+        // The mark shows the mode that the stores still put in force.
+        const std::uint8_t inForce =
+            AutostartModeInForce(P_.Autostart, P_.Application.Title, command);
+        TellAutostartFailure(*failure, mode, inForce);
+        AutostartMode = inForce;
+    } else {
+        AutostartMode = mode;
+    }
     PopupMenu1.SetChecked(RadioItemOfMode(AutostartMode), true);
 }
 
@@ -113,11 +141,12 @@ void TKippF::FormClose() {
 
 bool TKippF::SaveSettingsFile() {
     if (!IniFile) return false;
-    const bool saved = SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
+    const WriteResult result = SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
+    const bool saved = result == WriteResult::Written;
     if (!saved && !SaveFailed_)
         P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
                                      "Die Einstellungen konnten nicht gespeichert werden: " +
-                                         IniFile->FileName() + " ist nicht beschreibbar.");
+                                         SaveFailureText(result, IniFile->FileName()) + ".");
     SaveFailed_ = !saved;
     return saved;
 }
@@ -174,7 +203,10 @@ void TKippF::MenuClick(MenuItemId item) {
 }
 
 void TKippF::ShowHint() {
-    TrayHintState state{P_.Application.Title, ActiveEnabled, {}, UnreadableHotKey_, HotKeyTaken_};
+    TrayHintState state{P_.Application.Title, ActiveEnabled, {},
+                        UnreadableHotKey_,    HotKeyTaken_,  std::nullopt};
+    if (SettingsUnreadable_ && IniFile)
+        state.UnreadableSettingsFile = FileNameOf(IniFile->FileName());
     if ((HotKeyTaken_ || UnreadableHotKey_) && P_.LocalizedHotKeyText)
         state.Combination = P_.LocalizedHotKeyText(HotKey1.HotKey);
     P_.CoolTrayIcon1.SetHint(TrayHint(state));
@@ -198,17 +230,14 @@ void TKippF::SyncRetryTimer() {
     }
 }
 
-bool TKippF::ApplyAutostart(std::uint8_t mode, std::uint8_t modeBefore) {
-    if (ApplyAutostartMode(P_.Autostart, mode, P_.Application.Title, P_.AutostartCommand()))
-        return true;
-    std::string text = Quoted(PopupMenu1.Item(RadioItemOfMode(mode)).Caption) +
-                       " war nicht möglich: keine Schreibrechte für " +
-                       P_.Autostart.Location(mode == 2) + ".";
-    if (mode != modeBefore)
-        text +=
-            " Es bleibt bei " + Quoted(PopupMenu1.Item(RadioItemOfMode(modeBefore)).Caption) + ".";
+void TKippF::TellAutostartFailure(const AutostartFailure& failure, std::uint8_t mode,
+                                  std::uint8_t inForce) {
+    std::string text =
+        Quoted(PopupMenu1.Item(RadioItemOfMode(mode)).Caption) + " war nicht möglich: " +
+        AutostartFailureText(failure.Why, P_.Autostart.Location(failure.AllUsers)) + ".";
+    if (mode != inForce)
+        text += " Es bleibt bei " + Quoted(PopupMenu1.Item(RadioItemOfMode(inForce)).Caption) + ".";
     P_.CoolTrayIcon1.ShowMessage(P_.Application.Title, text);
-    return false;
 }
 
 }  // namespace kippwerk

@@ -103,8 +103,9 @@ class TKippF {
     static constexpr std::size_t kMaxHintLength = kippwerk::kMaxHintLength;
 
   private:
-    // Puts `mode` in force; a refusal is told. True when it is in force.
-    bool ApplyAutostart(std::uint8_t mode, std::uint8_t modeBefore);
+    // Tells why `mode` could not be put in force, and which mode stays.
+    void TellAutostartFailure(const AutostartFailure& failure, std::uint8_t mode,
+                              std::uint8_t inForce);
     void ShowHint();
     void TakeHotKey();
     void SyncRetryTimer();
@@ -122,6 +123,8 @@ class TKippF {
     std::optional<std::string> UnreadableHotKey_;
     // The last write of the settings file failed and that was told.
     bool SaveFailed_ = false;
+    // The settings file exists but could not be read: the defaults apply.
+    bool SettingsUnreadable_ = false;
 };
 
 }  // namespace kippwerk

@@ -14,10 +14,11 @@ TSettings LoadSettings(TIniFile& iniFile) {
     settings.ActiveEnabled = iniFile.ReadBool(kGeneralSection, kAktivKey, true);
     const std::int32_t mode = iniFile.ReadInteger(kGeneralSection, kAutostartKey, 0);
     settings.AutostartMode = (mode >= 0 && mode <= 2) ? static_cast<std::uint8_t>(mode) : 0;
+    settings.AutostartStored = !iniFile.ReadString(kGeneralSection, kAutostartKey).empty();
     return settings;
 }
 
-bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept {
+WriteResult SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept {
     try {
         const std::string mode = FormatIniInteger(settings.AutostartMode);
         const std::array<ProfileWrite, 3> writes = {{
@@ -26,10 +27,12 @@ bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept {
             {kGeneralSection, kAutostartKey, mode},
         }};
         iniFile.WriteStrings(writes);
-        return true;
-    } catch (...) {
+        return WriteResult::Written;
+    } catch (const EIniFileException& error) {
         // A settings file that cannot be written must not stop the program's end.
-        return false;
+        return error.Why == WriteResult::Written ? WriteResult::Failed : error.Why;
+    } catch (...) {
+        return WriteResult::Failed;
     }
 }
 

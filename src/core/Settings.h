@@ -16,7 +16,13 @@ struct TSettings {
     bool SoundEnabled = true;
     bool ActiveEnabled = true;
     std::uint8_t AutostartMode = 0;  // 0, 1 or 2 once loaded
-    bool operator==(const TSettings&) const = default;
+    // The file holds an "Autostart" value: a choice that a start applies.
+    bool AutostartStored = false;
+    // The settings themselves; where they came from does not count.
+    bool operator==(const TSettings& other) const {
+        return SoundEnabled == other.SoundEnabled && ActiveEnabled == other.ActiveEnabled &&
+               AutostartMode == other.AutostartMode;
+    }
 };
 
 // Defaults for whatever is missing or not a number; a mode other than 0-2 gives 0.
@@ -24,8 +30,8 @@ TSettings LoadSettings(TIniFile& iniFile);
 
 // Sound, Aktiv, Autostart in that order, in one write of the store: all or
 // none where the store can, else the first refused write stops the rest.
-// Never throws: false when a write was refused.
-bool SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept;
+// Never throws: tells why a write was refused.
+WriteResult SaveSettings(TIniFile& iniFile, const TSettings& settings) noexcept;
 
 // "Sound" alone, for a start switch's flip that runs before the main window.
 bool LoadSoundSetting(IProfileStore& settingsFile);

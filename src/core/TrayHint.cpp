@@ -44,6 +44,9 @@ std::string CutToCharacters(const std::string& text, std::size_t count) {
 
 std::string TrayHint(const TrayHintState& state) {
     std::string hint = state.Title + (state.Active ? " - Aktiv" : " - Inaktiv");
+    if (state.UnreadableSettingsFile)
+        hint += "\n" + Printable(*state.UnreadableSettingsFile) +
+                " nicht lesbar, es gelten die Voreinstellungen";
     const std::string takenLine =
         state.HotKeyTaken ? "\n" + state.Combination + " ist bereits belegt" : std::string();
     if (state.UnreadableValue) {

@@ -20,6 +20,8 @@ struct TrayHintState {
     std::optional<std::string> UnreadableValue;
     // Another program holds the hotkey.
     bool HotKeyTaken = false;
+    // The settings file's name, when it exists but could not be read.
+    std::optional<std::string> UnreadableSettingsFile;
 };
 
 // At most kMaxHintLength characters; a long unreadable value is shortened so

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <charconv>
+#include <string>
 
 namespace kippwerk {
 namespace {
@@ -29,22 +33,33 @@ class Fd {
     int Fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+std::error_code LastError() {
+    // A full quota is a full disk to the user.
+    if (errno == EDQUOT) return std::make_error_code(std::errc::no_space_on_device);
+    return {errno, std::generic_category()};
+}
+
+std::error_code WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0) return LastError();
+        if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool PosixDisk::WriteNewFile(const std::filesystem::path& file, std::string_view contents) {
+std::error_code PosixDisk::WriteNewFile(const std::filesystem::path& file,
+                                        std::string_view contents) {
     // 0666 under the umask, as any new file of the user's.
     Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    return fd.Valid() && WriteAll(fd.Get(), contents) && ::fsync(fd.Get()) == 0 && fd.Close();
+    if (!fd.Valid()) return LastError();
+    if (const std::error_code error = WriteAll(fd.Get(), contents)) return error;
+    if (::fsync(fd.Get()) != 0 || !fd.Close()) return LastError();
+    return {};
 }
 
 bool PosixDisk::SyncFolder(const std::filesystem::path& folder) {
@@ -52,6 +67,18 @@ bool PosixDisk::SyncFolder(const std::filesystem::path& folder) {
     if (!fd.Valid()) return false;
     // Some file systems cannot sync a folder at all; their renames are as safe as they get.
     return ::fsync(fd.Get()) == 0 || errno == EINVAL;
+}
+
+std::string PosixDisk::WriterName() const {
+    return std::to_string(::getpid());
+}
+
+bool PosixDisk::WriterAlive(std::string_view writer) const {
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(writer.data(), writer.data() + writer.size(), pid);
+    if (error != std::errc() || end != writer.data() + writer.size() || pid <= 0) return false;
+    // EPERM: the process exists but is another user's.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace kippwerk

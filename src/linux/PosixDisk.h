@@ -7,8 +7,12 @@ namespace kippwerk {
 
 class PosixDisk : public IDurableDisk {
   public:
-    bool WriteNewFile(const std::filesystem::path& file, std::string_view contents) override;
+    std::error_code WriteNewFile(const std::filesystem::path& file,
+                                 std::string_view contents) override;
     bool SyncFolder(const std::filesystem::path& folder) override;
+    // The process id.
+    std::string WriterName() const override;
+    bool WriterAlive(std::string_view writer) const override;
 };
 
 }  // namespace kippwerk

@@ -21,14 +21,32 @@ std::string XdgAutostartStore::Location(bool allUsers) const {
     return AutostartDir(allUsers).string();
 }
 
-bool XdgAutostartStore::HideMachineEntry(const std::string& name) {
+AutostartEntry XdgAutostartStore::Inspect(bool allUsers, const std::string& name,
+                                          const std::string& command) const {
+    const auto path = AutostartDir(allUsers) / (name + ".desktop");
+    std::error_code error;
+    AutostartEntry entry;
+    entry.Present = std::filesystem::exists(path, error);
+    if (!entry.Present) return entry;
+    // An entry that cannot be read cannot start anything either.
+    const auto text = ReadWholeFile(path);
+    if (!text) return entry;
+    const DesktopEntryStart start = ReadDesktopEntryStart(*text);
+    entry.Enabled = !start.Disabled && start.Program.has_value();
+    entry.StartsCommand = start.Program && *start.Program == DesktopEntryExecProgram(command);
+    return entry;
+}
+
+std::optional<AutostartFailure> XdgAutostartStore::HideMachineEntry(const std::string& name) {
     std::error_code error;
     const auto machineEntry = AutostartDir(true) / (name + ".desktop");
     if (!std::filesystem::exists(machineEntry, error))
         return IAutostartStore::HideMachineEntry(name);
-    const auto key = Open(false);
-    return key && ReplaceFileAtomically(AutostartDir(false) / (name + ".desktop"),
-                                        HiddenDesktopEntry(name), Disk_);
+    if (!Open(false)) return AutostartFailure{WriteResult::NoRights, false};
+    const WriteResult result = ReplaceFileAtomically(AutostartDir(false) / (name + ".desktop"),
+                                                     HiddenDesktopEntry(name), Disk_);
+    if (result == WriteResult::Written) return std::nullopt;
+    return AutostartFailure{result, false};
 }
 
 std::unique_ptr<IAutostartKey> XdgAutostartStore::Open(bool allUsers) {
@@ -43,7 +61,7 @@ std::filesystem::path XdgAutostartKey::EntryPath(const std::string& name) const 
     return Directory_ / (name + ".desktop");
 }
 
-bool XdgAutostartKey::SetValue(const std::string& name, const std::string& data) {
+WriteResult XdgAutostartKey::SetValue(const std::string& name, const std::string& data) {
     return ReplaceFileAtomically(EntryPath(name), AutostartDesktopEntry(name, data), Disk_);
 }
 

@@ -15,10 +15,14 @@ class XdgAutostartStore : public IAutostartStore {
     explicit XdgAutostartStore(IDurableDisk& disk) : Disk_(disk) {}
     // Null when the directory cannot be created or written.
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+    // `command` is an Exec value; the entry starts it when it names the same program.
+    AutostartEntry Inspect(bool allUsers, const std::string& name,
+                           const std::string& command) const override;
     std::string Location(bool allUsers) const override;
+    bool UserEntryOverridesMachine() const override { return true; }
     // A user's entry with Hidden=true keeps an everybody's entry of the same
     // name from starting; written only while such an entry exists.
-    bool HideMachineEntry(const std::string& name) override;
+    std::optional<AutostartFailure> HideMachineEntry(const std::string& name) override;
 
   private:
     IDurableDisk& Disk_;
@@ -30,7 +34,7 @@ class XdgAutostartKey : public IAutostartKey {
     XdgAutostartKey(std::filesystem::path directory, IDurableDisk& disk)
         : Directory_(std::move(directory)), Disk_(disk) {}
     // `data` is the entry's Exec value.
-    bool SetValue(const std::string& name, const std::string& data) override;
+    WriteResult SetValue(const std::string& name, const std::string& data) override;
     void DeleteValue(const std::string& name) override;
 
   private:

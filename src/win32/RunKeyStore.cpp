@@ -18,12 +18,14 @@ class RunKey : public IAutostartKey {
     RunKey(const RunKey&) = delete;
     RunKey& operator=(const RunKey&) = delete;
 
-    bool SetValue(const std::string& name, const std::string& data) override {
+    WriteResult SetValue(const std::string& name, const std::string& data) override {
         const std::wstring text = Utf16(data);
         // REG_SZ with its terminating NUL counted.
         const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-        return RegSetValueExW(Key_, Utf16(name).c_str(), 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(text.c_str()), size) == ERROR_SUCCESS;
+        const LSTATUS status = RegSetValueExW(Key_, Utf16(name).c_str(), 0, REG_SZ,
+                                              reinterpret_cast<const BYTE*>(text.c_str()), size);
+        if (status == ERROR_SUCCESS) return WriteResult::Written;
+        return status == ERROR_ACCESS_DENIED ? WriteResult::NoRights : WriteResult::Failed;
     }
 
     void DeleteValue(const std::string& name) override {
@@ -38,6 +40,35 @@ class RunKey : public IAutostartKey {
 
 std::string RunKeyStore::Location(bool allUsers) const {
     return std::string(allUsers ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") + Utf8(kRunKey);
+}
+
+AutostartEntry RunKeyStore::Inspect(bool allUsers, const std::string& name,
+                                    const std::string& command) const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kRunKey, 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {};
+    const std::wstring valueName = Utf16(name);
+    DWORD type = 0;
+    DWORD size = 0;
+    AutostartEntry entry;
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        entry.Present = true;
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD read = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        if ((type == REG_SZ || type == REG_EXPAND_SZ) &&
+            RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
+                             reinterpret_cast<BYTE*>(data.data()), &read) == ERROR_SUCCESS) {
+            data.resize(wcsnlen(data.c_str(), read / sizeof(wchar_t)));
+            entry.Enabled = !data.empty();
+            const std::wstring wanted = Utf16(command);
+            entry.StartsCommand =
+                CompareStringOrdinal(data.c_str(), static_cast<int>(data.size()), wanted.c_str(),
+                                     static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+        }
+    }
+    RegCloseKey(key);
+    return entry;
 }
 
 std::unique_ptr<IAutostartKey> RunKeyStore::Open(bool allUsers) {

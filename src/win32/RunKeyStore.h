@@ -8,6 +8,9 @@ namespace kippwerk {
 class RunKeyStore : public IAutostartStore {
   public:
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
+    // `command` is the value's data; a path differing only in letter case is the same.
+    AutostartEntry Inspect(bool allUsers, const std::string& name,
+                           const std::string& command) const override;
     std::string Location(bool allUsers) const override;
 };
 

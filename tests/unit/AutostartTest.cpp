@@ -71,7 +71,8 @@ TEST_P(ApplyAutostartResultTest, SaysWhetherTheModeIsInForce) {
     store.MachineWritable = GetParam().MachineWritable;
     store.RefuseWrites = GetParam().RefuseWrites;
     store.CanHide = GetParam().CanHide;
-    EXPECT_EQ(ApplyAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand), GetParam().InForce);
+    EXPECT_EQ(!ApplyAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand),
+              GetParam().InForce);
     EXPECT_EQ(store.Calls, GetParam().Calls);
 }
 
@@ -124,13 +125,131 @@ TEST(AutostartEntryTest, StoreErrorsAreCaughtInside) {
     class ThrowingStore : public IAutostartStore {
         std::unique_ptr<IAutostartKey> Open(bool) override { throw std::runtime_error("boom"); }
         std::string Location(bool) const override { return "nowhere"; }
-        bool HideMachineEntry(const std::string&) override { throw std::runtime_error("boom"); }
+        AutostartEntry Inspect(bool, const std::string&, const std::string&) const override {
+            throw std::runtime_error("boom");
+        }
+        std::optional<AutostartFailure> HideMachineEntry(const std::string&) override {
+            throw std::runtime_error("boom");
+        }
     } store;
     EXPECT_FALSE(AddAutostartEntry(store, "Kippwerk", kCommand, false));
     EXPECT_FALSE(RemoveAutostartEntry(store, "Kippwerk", false));
-    EXPECT_FALSE(ApplyAutostartMode(store, 2, "Kippwerk", kCommand));
-    EXPECT_FALSE(ApplyAutostartMode(store, 0, "Kippwerk", kCommand));
+    EXPECT_TRUE(ApplyAutostartMode(store, 2, "Kippwerk", kCommand));
+    EXPECT_TRUE(ApplyAutostartMode(store, 0, "Kippwerk", kCommand));
+    EXPECT_TRUE(ApplyStoredAutostartMode(store, 1, "Kippwerk", kCommand));
+    EXPECT_EQ(AutostartModeInForce(store, "Kippwerk", kCommand), 0);
 }
+
+// A refusal names the store that refused and why.
+TEST(AutostartFailureTest, NamesTheStoreAndTheCause) {
+    FakeAutostartStore store;
+    store.MachineWritable = false;
+    auto failure = ApplyAutostartMode(store, 2, "Kippwerk", kCommand);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Why, WriteResult::NoRights);
+    EXPECT_TRUE(failure->AllUsers);
+
+    store.RefuseWrites = true;
+    store.WhyRefused = WriteResult::NoSpace;
+    failure = ApplyAutostartMode(store, 1, "Kippwerk", kCommand);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Why, WriteResult::NoSpace);
+    EXPECT_FALSE(failure->AllUsers);
+}
+
+// Without a way to hide it, a machine-wide entry that may not be removed keeps
+// starting the program: "none" is refused, naming the machine's store.
+TEST(AutostartFailureTest, NoneRefusedWhereAMachineEntryStaysInForce) {
+    FakeAutostartStore store;
+    store.MachineWritable = false;
+    store.Values[true]["Kippwerk"] = kCommand;
+    store.Values[false]["Kippwerk"] = kCommand;
+    const auto failure = ApplyAutostartMode(store, 0, "Kippwerk", kCommand);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Why, WriteResult::NoRights);
+    EXPECT_TRUE(failure->AllUsers);
+    EXPECT_FALSE(store.Values[false].contains("Kippwerk"));
+    EXPECT_EQ(AutostartModeInForce(store, "Kippwerk", kCommand), 2);
+}
+
+struct InForceCase {
+    const char* Name;
+    bool UserOverridesMachine;
+    std::optional<std::string> User;
+    std::optional<std::string> Machine;
+    std::uint8_t Mode;
+};
+
+class AutostartModeInForceTest : public ::testing::TestWithParam<InForceCase> {};
+
+TEST_P(AutostartModeInForceTest, ReadsTheStoresAsTheLogonDoes) {
+    FakeAutostartStore store;
+    store.CanHide = GetParam().UserOverridesMachine;
+    if (GetParam().User) store.Values[false]["Kippwerk"] = *GetParam().User;
+    if (GetParam().Machine) store.Values[true]["Kippwerk"] = *GetParam().Machine;
+    const auto callsBefore = store.Calls;
+    EXPECT_EQ(AutostartModeInForce(store, "Kippwerk", kCommand), GetParam().Mode);
+    EXPECT_EQ(store.Calls, callsBefore);  // nothing opened for writing
+}
+
+const std::string kHidden = FakeAutostartStore::kHidden;
+const std::string kOff = std::string(FakeAutostartStore::kDisabled) + kCommand;
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, AutostartModeInForceTest,
+    ::testing::Values(InForceCase{"Nothing", true, {}, {}, 0},
+                      InForceCase{"UsersOwn", true, kCommand, {}, 1},
+                      InForceCase{"UsersOwnOfAnotherCopy", false, "\"D:\\K.exe\"", {}, 1},
+                      InForceCase{"UserBeforeMachine", false, kCommand, kCommand, 1},
+                      InForceCase{"MachineAlone", true, {}, kCommand, 2},
+                      InForceCase{"MachineHiddenByTheUser", true, kHidden, kCommand, 0},
+                      InForceCase{"UsersSwitchedOffDoesNotHideOnWindows", false, kOff, kCommand, 2},
+                      InForceCase{"MachineSwitchedOff", true, {}, kOff, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A start writes nothing where the stored mode is in force already; a click always does.
+struct StoredCase {
+    const char* Name;
+    std::uint8_t Mode;
+    std::optional<std::string> User;
+    std::optional<std::string> Machine;
+    std::vector<std::string> Calls;
+};
+
+class ApplyStoredAutostartModeTest : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(ApplyStoredAutostartModeTest, LeavesEntriesThatStartTheProgram) {
+    FakeAutostartStore store;
+    store.CanHide = true;
+    if (GetParam().User) store.Values[false]["Kippwerk"] = *GetParam().User;
+    if (GetParam().Machine) store.Values[true]["Kippwerk"] = *GetParam().Machine;
+    EXPECT_FALSE(ApplyStoredAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand));
+    EXPECT_EQ(store.Calls, GetParam().Calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ApplyStoredAutostartModeTest,
+    ::testing::Values(StoredCase{"UsersEntryKept", 1, kCommand, {}, {"machine delete Kippwerk"}},
+                      // Switched off in the desktop's startup settings: stays off.
+                      StoredCase{
+                          "UsersSwitchedOffEntryKept", 1, kOff, {}, {"machine delete Kippwerk"}},
+                      StoredCase{"UsersEntryOfAnotherPathRewritten",
+                                 1,
+                                 "\"/old/kippwerk\"",
+                                 {},
+                                 {"machine delete Kippwerk", "user set Kippwerk=" + kCommand}},
+                      StoredCase{"MachineEntryKept", 2, {}, kCommand, {"user delete Kippwerk"}},
+                      StoredCase{"MachineEntryMissingWritten",
+                                 2,
+                                 {},
+                                 {},
+                                 {"machine set Kippwerk=" + kCommand, "user delete Kippwerk"}},
+                      StoredCase{"NoneAsAtAClick",
+                                 0,
+                                 kCommand,
+                                 {},
+                                 {"machine delete Kippwerk", "user delete Kippwerk"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AutostartEntryTest, CommandIsThePathInQuotes) {
     EXPECT_EQ(QuotedCommand("C:\\Program Files\\Kippwerk.exe"),

@@ -136,11 +136,11 @@ class FakeAutostartStore : public IAutostartStore {
     class Key : public IAutostartKey {
       public:
         Key(FakeAutostartStore& owner, bool allUsers) : Owner(owner), AllUsers(allUsers) {}
-        bool SetValue(const std::string& name, const std::string& data) override {
+        WriteResult SetValue(const std::string& name, const std::string& data) override {
             Owner.Calls.push_back(Where() + " set " + name + "=" + data);
-            if (Owner.RefuseWrites) return false;
+            if (Owner.RefuseWrites) return Owner.WhyRefused;
             Owner.Values[AllUsers][name] = data;
-            return true;
+            return WriteResult::Written;
         }
         void DeleteValue(const std::string& name) override {
             Owner.Calls.push_back(Where() + " delete " + name);
@@ -154,13 +154,30 @@ class FakeAutostartStore : public IAutostartStore {
     std::string Location(bool allUsers) const override {
         return allUsers ? "machine-store" : "user-store";
     }
-    bool HideMachineEntry(const std::string& name) override {
+    std::optional<AutostartFailure> HideMachineEntry(const std::string& name) override {
         if (!CanHide) return IAutostartStore::HideMachineEntry(name);
         Calls.push_back("user hide " + name);
-        if (RefuseWrites) return false;
-        Values[false][name] = "hidden";
-        return true;
+        if (RefuseWrites) return AutostartFailure{WhyRefused, false};
+        Values[false][name] = kHidden;
+        return std::nullopt;
     }
+    // An entry's data is the command it starts; kHidden and kDisabled mark one switched off.
+    AutostartEntry Inspect(bool allUsers, const std::string& name,
+                           const std::string& command) const override {
+        const auto store = Values.find(allUsers);
+        if (store == Values.end()) return {};
+        const auto value = store->second.find(name);
+        if (value == store->second.end()) return {};
+        const bool off = value->second == kHidden || value->second.starts_with(kDisabled);
+        const std::string starts = value->second.starts_with(kDisabled)
+                                       ? value->second.substr(std::string(kDisabled).size())
+                                       : value->second;
+        return {true, !off && value->second != kHidden,
+                value->second != kHidden && starts == command};
+    }
+    bool UserEntryOverridesMachine() const override { return CanHide; }
+    static constexpr const char* kHidden = "hidden";
+    static constexpr const char* kDisabled = "disabled:";
 
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override {
         if (allUsers && !MachineWritable) {
@@ -172,6 +189,7 @@ class FakeAutostartStore : public IAutostartStore {
 
     bool MachineWritable = true;
     bool RefuseWrites = false;
+    WriteResult WhyRefused = WriteResult::Failed;
     // The platform can hide a machine-wide entry from this user.
     bool CanHide = false;
     std::map<bool, std::map<std::string, std::string>> Values;  // all users? -> name -> data

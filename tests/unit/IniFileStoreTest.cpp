@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 class RecordingDisk : public IDurableDisk {
   public:
     explicit RecordingDisk(fs::path watched) : Watched(std::move(watched)) {}
-    bool WriteNewFile(const fs::path& file, std::string_view contents) override {
+    std::error_code WriteNewFile(const fs::path& file, std::string_view contents) override {
         Steps.push_back("write " + std::to_string(contents.size()));
         if (RefuseWrite) {
             std::ofstream(file, std::ios::binary) << contents.substr(0, contents.size() / 2);
-            return false;
+            return std::make_error_code(std::errc::no_space_on_device);
         }
         return Real.WriteNewFile(file, contents);
     }
@@ -75,7 +75,7 @@ TEST_F(IniFileStoreTest, ReadingNeverCreatesTheFile) {
 
 TEST_F(IniFileStoreTest, SaveIntoNoFileWritesTheExampleFile) {
     TIniFile ini(std::make_unique<IniFileStore>(dir / "new" / "Kippwerk.ini", disk));
-    ASSERT_TRUE(SaveSettings(ini, {}));
+    ASSERT_EQ(SaveSettings(ini, {}), WriteResult::Written);
     EXPECT_EQ(ReadWholeFile(dir / "new" / "Kippwerk.ini"),
               "[General]\nSound=1\nAktiv=1\nAutostart=0\n");
 }
@@ -83,7 +83,7 @@ TEST_F(IniFileStoreTest, SaveIntoNoFileWritesTheExampleFile) {
 TEST_F(IniFileStoreTest, RoundTripKeepsOtherSectionsCommentsAndCrlf) {
     Write("; mine\r\n[Window]\r\nLeft=10\r\n\r\n[General]\r\nSound=1\r\nExtra=x\r\n");
     TIniFile ini(std::make_unique<IniFileStore>(file, disk));
-    ASSERT_TRUE(SaveSettings(ini, {false, true, 1}));
+    ASSERT_EQ(SaveSettings(ini, {false, true, 1}), WriteResult::Written);
     EXPECT_EQ(Read(),
               "; mine\r\n[Window]\r\nLeft=10\r\n\r\n[General]\r\nSound=0\r\nExtra=x\r\n"
               "Aktiv=1\r\nAutostart=1\r\n");
@@ -149,7 +149,7 @@ TEST_F(IniFileStoreTest, Utf16FilesAreReadAndKeepTheirEncoding) {
         Write(Utf16(u"[General]\r\nSound=0\r\n; Größe 😀\r\n", bigEndian));
         TIniFile ini(std::make_unique<IniFileStore>(file, disk));
         EXPECT_EQ(LoadSettings(ini), (TSettings{false, true, 0}));
-        ASSERT_TRUE(SaveSettings(ini, {true, false, 2}));
+        ASSERT_EQ(SaveSettings(ini, {true, false, 2}), WriteResult::Written);
         EXPECT_EQ(Read(), Utf16(u"[General]\r\nSound=1\r\n; Größe 😀\r\nAktiv=0\r\nAutostart=2\r\n",
                                 bigEndian));
     }
@@ -160,7 +160,7 @@ TEST_F(IniFileStoreTest, MalformedUtf16IsReadAsEmptyAndNeverReplaced) {
     Write(broken);
     TIniFile ini(std::make_unique<IniFileStore>(file, disk));
     EXPECT_EQ(LoadSettings(ini), TSettings{});
-    EXPECT_FALSE(SaveSettings(ini, {}));
+    EXPECT_NE(SaveSettings(ini, {}), WriteResult::Written);
     EXPECT_EQ(Read(), broken);
 }
 
@@ -177,7 +177,7 @@ TEST_F(IniFileStoreTest, ReadOnlyFileIsLeftAloneAndTheSaveStops) {
     Write("[General]\nSound=0\n");
     fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
     TIniFile ini(std::make_unique<IniFileStore>(file, disk));
-    EXPECT_FALSE(SaveSettings(ini, {true, true, 2}));
+    EXPECT_NE(SaveSettings(ini, {true, true, 2}), WriteResult::Written);
     EXPECT_EQ(Read(), "[General]\nSound=0\n");
     EXPECT_EQ(EntriesInDir(), 1u);
 }
@@ -194,7 +194,7 @@ TEST_F(IniFileStoreTest, SaveIsOneReplacementOfTheWholeFileOnTheDiskBeforeTheFol
     Write("[General]\nSound=1\n");
     RecordingDisk recorder(file);
     TIniFile ini(std::make_unique<IniFileStore>(file, recorder));
-    ASSERT_TRUE(SaveSettings(ini, {false, false, 1}));
+    ASSERT_EQ(SaveSettings(ini, {false, false, 1}), WriteResult::Written);
     const std::string saved = "[General]\nSound=0\nAktiv=0\nAutostart=1\n";
     EXPECT_THAT(recorder.Steps, ::testing::ElementsAre("write " + std::to_string(saved.size()),
                                                        "sync folder " + dir.filename().string() +
@@ -207,7 +207,7 @@ TEST_F(IniFileStoreTest, RefusedNewFileLeavesTheOldFileAndNoTemporary) {
     RecordingDisk recorder(file);
     recorder.RefuseWrite = true;
     TIniFile ini(std::make_unique<IniFileStore>(file, recorder));
-    EXPECT_FALSE(SaveSettings(ini, {false, false, 2}));
+    EXPECT_NE(SaveSettings(ini, {false, false, 2}), WriteResult::Written);
     EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\n");
     EXPECT_EQ(EntriesInDir(), 1u);
     EXPECT_EQ(LoadSettings(ini), TSettings{});  // what is read is what the file holds
@@ -228,7 +228,7 @@ TEST_F(IniFileStoreTest, FileIsReadOnceAndLinesChangedByHandSurviveASave) {
     EXPECT_TRUE(ini.ReadBool("General", "Aktiv", true));
     EXPECT_EQ(ini.ReadString("Mine", "A"), "1");
     // ...but a save edits the file as it is then, keeping the hand's other lines.
-    ASSERT_TRUE(SaveSettings(ini, {true, true, 0}));
+    ASSERT_EQ(SaveSettings(ini, {true, true, 0}), WriteResult::Written);
     EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\nAutostart=0\n[Mine]\nA=2\n");
     EXPECT_EQ(ini.ReadString("Mine", "A"), "2");
 }
@@ -237,16 +237,17 @@ TEST_F(IniFileStoreTest, ChangeByHandOfTheSameSizeBetweenSavesIsKept) {
     Write("[General]\nSound=1\n[Mine]\nA=1\n");
     TIniFile ini(std::make_unique<IniFileStore>(file, disk));
     EXPECT_EQ(LoadSettings(ini), TSettings{});
-    ASSERT_TRUE(SaveSettings(ini, {false, true, 0}));
+    ASSERT_EQ(SaveSettings(ini, {false, true, 0}), WriteResult::Written);
     const std::string saved = Read();
     std::string byHand = saved;
     byHand.replace(byHand.find("A=1"), 3, "A=2");
     Write(byHand);
     // Within the clock's step of the save: only the time tells the change.
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
-    ASSERT_TRUE(SaveSettings(ini, {false, false, 0}));
+    ASSERT_EQ(SaveSettings(ini, {false, false, 0}), WriteResult::Written);
     EXPECT_EQ(Read(), "[General]\nSound=0\nAktiv=0\nAutostart=0\n[Mine]\nA=2\n");
-    ASSERT_TRUE(SaveSettings(ini, {true, false, 1}));  // unchanged since: from what was written
+    ASSERT_EQ(SaveSettings(ini, {true, false, 1}),
+              WriteResult::Written);  // unchanged since: from what was written
     EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=0\nAutostart=1\n[Mine]\nA=2\n");
 }
 

@@ -97,9 +97,111 @@ TEST_F(KippFormTest, CreationWithoutSettingsFile) {
                 ElementsAre(MenuItemId::Aktiv1, MenuItemId::Sound1, MenuItemId::Autostart0));
     EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
     EXPECT_EQ(platform.Calls.front(), "AddAtom HotKeyManagerHotKey49236");
-    EXPECT_THAT(autostart.Calls, ElementsAre("machine delete Kippwerk", "user delete Kippwerk"));
+    // No stored choice: no autostart entry is touched.
+    EXPECT_TRUE(autostart.Calls.empty());
     EXPECT_TRUE(ini.Writes.empty());  // reading writes nothing
     ExpectInvariants();
+}
+
+// Without a stored "Autostart", a start changes no entry and marks the mode
+// that the entries put in force; the next save stores that mode.
+struct FirstStartCase {
+    const char* Name;
+    std::optional<std::string> User;
+    std::optional<std::string> Machine;
+    bool MachineWritable;
+    std::uint8_t Marked;
+};
+
+class FirstStartTest : public KippFormTest, public ::testing::WithParamInterface<FirstStartCase> {};
+
+TEST_P(FirstStartTest, ChangesNoEntryAndMarksTheModeInForce) {
+    autostart.CanHide = true;  // the XDG rule: a user's entry stands for the machine's
+    autostart.MachineWritable = GetParam().MachineWritable;
+    if (GetParam().User) autostart.Values[false]["Kippwerk"] = *GetParam().User;
+    if (GetParam().Machine) autostart.Values[true]["Kippwerk"] = *GetParam().Machine;
+    const auto entriesBefore = autostart.Values;
+    ini.Values["General"]["Sound"] = "0";  // a file, but no "Autostart" in it
+    Create();
+    EXPECT_TRUE(autostart.Calls.empty());
+    EXPECT_EQ(autostart.Values, entriesBefore);
+    EXPECT_EQ(Form().AutostartMode, GetParam().Marked);
+    ExpectInvariants();
+    Form().MenuClick(MenuItemId::Sound1);
+    EXPECT_EQ(ini.Values["General"]["Autostart"], std::to_string(GetParam().Marked));
+    EXPECT_TRUE(autostart.Calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, FirstStartTest,
+    ::testing::Values(FirstStartCase{"AdministratorsEntryAsUser", {}, kCommand, false, 2},
+                      FirstStartCase{"AdministratorsEntryAsRoot", {}, kCommand, true, 2},
+                      FirstStartCase{"UsersOwnEntry", kCommand, {}, false, 1},
+                      FirstStartCase{"EntryHiddenByTheUser", FakeAutostartStore::kHidden, kCommand,
+                                     false, 0},
+                      FirstStartCase{"NoEntry", {}, {}, true, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A refused "none" that leaves an entry in force: the mark stays on the mode
+// in force, the refusal is told, and that mode is what is stored.
+TEST_F(KippFormTest, RefusedNoneKeepsTheMarkOnTheModeInForce) {
+    autostart.MachineWritable = false;
+    autostart.Values[true]["Kippwerk"] = kCommand;
+    Create();
+    ASSERT_EQ(Form().AutostartMode, 2);
+    Form().MenuClick(MenuItemId::Autostart0);
+    EXPECT_EQ(Form().AutostartMode, 2);
+    EXPECT_THAT(tray.Messages,
+                ElementsAre("Kippwerk: \u201EKein Autostart\u201C war nicht m\u00F6glich: keine "
+                            "Schreibrechte f\u00FCr machine-store. Es bleibt bei \u201EAutostart "
+                            "f\u00FCr alle Benutzer\u201C."));
+    EXPECT_EQ(ini.Values["General"]["Autostart"], "2");
+    ExpectInvariants();
+}
+
+// A settings file that exists but cannot be read: told once, in the tooltip
+// and a message; the defaults apply; a save leaves the file alone and says why.
+TEST_F(KippFormTest, UnreadableSettingsFileIsToldOnceAndLeftAlone) {
+    class UnreadableStore : public FakeProfileStore {
+      public:
+        using FakeProfileStore::FakeProfileStore;
+        bool Unreadable() const override { return true; }
+        bool WriteString(std::string_view, std::string_view, std::string_view) override {
+            return false;
+        }
+        WriteResult WhyNotWritten() const override { return WriteResult::Unreadable; }
+    };
+    form = std::make_unique<TKippF>(KippFormPlatform{
+        app, manager, tray, windows, autostart,
+        [this](const std::string&) { return std::make_unique<UnreadableStore>(ini); },
+        [] { return kCommand; }, localizedText, timer, characterKey});
+    Create();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv\nmemory.ini nicht lesbar, es gelten die "
+                                        "Voreinstellungen"));
+    EXPECT_THAT(tray.Messages, ElementsAre("Kippwerk: Die Einstellungen in memory.ini sind nicht "
+                                           "lesbar; es gelten die Voreinstellungen."));
+    EXPECT_TRUE(autostart.Calls.empty());
+    Form().MenuClick(MenuItemId::Sound1);
+    Form().MenuClick(MenuItemId::Sound1);
+    EXPECT_THAT(tray.Messages, ElementsAre(::testing::_,
+                                           "Kippwerk: Die Einstellungen konnten nicht gespeichert "
+                                           "werden: memory.ini ist nicht lesbar und bleibt, wie "
+                                           "sie ist."));
+}
+
+// A refused save names its cause.
+TEST_F(KippFormTest, RefusedSaveSaysWhy) {
+    const std::pair<WriteResult, std::string> cases[] = {
+        {WriteResult::NoRights, "der Ordner . ist nicht beschreibbar"},
+        {WriteResult::NoSpace, "auf dem Datenträger ist kein Platz mehr für memory.ini"},
+        {WriteResult::ReadOnlyFile, "memory.ini ist schreibgeschützt"},
+        {WriteResult::Failed, "memory.ini ist nicht beschreibbar"},
+    };
+    for (const auto& [why, text] : cases) EXPECT_EQ(SaveFailureText(why, "memory.ini"), text);
+    EXPECT_EQ(SaveFailureText(WriteResult::NoRights, "/home/u/.config/Kippwerk.ini"),
+              "der Ordner /home/u/.config ist nicht beschreibbar");
+    EXPECT_EQ(SaveFailureText(WriteResult::NoRights, "C:\\K\\Kippwerk.ini"),
+              "der Ordner C:\\K ist nicht beschreibbar");
 }
 
 TEST_F(KippFormTest, AktivOffKeepsTheHotKeyRegisteredButPressesDoNothing) {
@@ -114,7 +216,7 @@ TEST_F(KippFormTest, AktivOffKeepsTheHotKeyRegisteredButPressesDoNothing) {
     EXPECT_TRUE(windows.Calls.empty());
 }
 
-TEST_F(KippFormTest, StoredModeOutsideTheRangeMeansNoAutostart) {
+TEST_F(KippFormTest, StoredModeOutsideTheRangeMeansNoAutostart) {  // and is applied
     ini.Values["General"]["Autostart"] = "258";
     Create();
     EXPECT_EQ(Form().AutostartMode, 0);

@@ -131,7 +131,7 @@ TEST(TIniFileTest, RefusedWriteThrowsNamingTheFileAndFreeingFlushes) {
 TEST(SaveSettingsTest, WritesTheThreeKeysInOrder) {
     MemoryIni ini;
     TIniFile file(std::make_unique<FakeProfileStore>(ini));
-    EXPECT_TRUE(SaveSettings(file, {false, true, 1}));
+    EXPECT_EQ(SaveSettings(file, {false, true, 1}), WriteResult::Written);
     EXPECT_THAT(ini.Writes, ElementsAre("Sound=0", "Aktiv=1", "Autostart=1"));
 }
 
@@ -140,7 +140,7 @@ TEST(SaveSettingsTest, FirstRefusedWriteStopsTheRestAndIsCaught) {
         MemoryIni ini;
         ini.WritesAllowed = allowed;
         TIniFile file(std::make_unique<FakeProfileStore>(ini));
-        EXPECT_FALSE(SaveSettings(file, {true, true, 2}));
+        EXPECT_NE(SaveSettings(file, {true, true, 2}), WriteResult::Written);
         EXPECT_EQ(ini.Writes.size(), static_cast<std::size_t>(allowed));
     }
 }
@@ -168,7 +168,7 @@ TEST(SaveSettingsTest, AStoreThatTakesBatchesGetsTheThreeKeysInOneWrite) {
         store->Accept = accept;
         BatchStore& batches = *store;
         TIniFile file(std::move(store));
-        EXPECT_EQ(SaveSettings(file, {false, true, 2}), accept);
+        EXPECT_EQ(SaveSettings(file, {false, true, 2}) == WriteResult::Written, accept);
         EXPECT_THAT(batches.Batches,
                     ElementsAre("General/Sound=0 General/Aktiv=1 General/Autostart=2 "));
         EXPECT_TRUE(ini.Writes.empty());  // never key by key

@@ -172,6 +172,21 @@ void TKippF::HotKeyLost() {
     ShowHint();
 }
 
+void TKippF::KeyboardLayoutChanged() {
+    if (UnreadableHotKey_) {
+        if (const auto code = ParseHotKeySetting(*UnreadableHotKey_, P_.CharacterKey)) {
+            UnreadableHotKey_.reset();
+            HotKey1.HotKey = *code;
+            if (HotKeyWanted_) {
+                P_.HotKeyManager1.UnregisterAll();
+                TakeHotKey();
+                SyncRetryTimer();
+            }
+        }
+    }
+    ShowHint();
+}
+
 void TKippF::Close() {
     FormClose();
     P_.Application.Terminate();

@@ -84,6 +84,9 @@ class TKippF {
     // The platform lost the hotkey it held (a new keyboard mapping whose keys
     // another program holds): told in the tooltip and tried again.
     void HotKeyLost();
+    // The keyboard layout changed: the tooltip names the keys anew, and a
+    // hotkey value that the old layout could not read is read again.
+    void KeyboardLayoutChanged();
 
     // The form's close operation: FormClose, then the end of the application.
     void Close();

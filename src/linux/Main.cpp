@@ -39,6 +39,10 @@ int main(int argc, char* argv[]) {
         case kippwerk::InfoSwitch::None:
             break;
     }
+    // Anything else is a normal start; a mistyped switch is named once.
+    for (int i = 1; i < argc; ++i)
+        if (const auto line = kippwerk::UnknownOptionLine(argv[i]))
+            std::fputs(line->c_str(), stderr);
     // An error that escapes ends the program with code 1 and one line.
     try {
         if (kippwerk::ParseStartSwitch(argument1) == kippwerk::StartSwitch::KippSetAndTerminate &&

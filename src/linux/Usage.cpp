@@ -1,5 +1,7 @@
 #include "Usage.h"
 
+#include "CommandLine.h"
+
 #include "Version.h"
 
 namespace kippwerk {
@@ -8,6 +10,13 @@ InfoSwitch ParseInfoSwitch(const std::string& argument1) {
     if (argument1 == "--help" || argument1 == "-h") return InfoSwitch::Help;
     if (argument1 == "--version") return InfoSwitch::Version;
     return InfoSwitch::None;
+}
+
+std::optional<std::string> UnknownOptionLine(const std::string& argument) {
+    if (argument.empty() || ParseInfoSwitch(argument) != InfoSwitch::None ||
+        ParseStartSwitch(argument) != StartSwitch::None)
+        return std::nullopt;
+    return "kippwerk: unbekannte Option \u201E" + argument + "\u201C, siehe --help\n";
 }
 
 std::string UsageText(const std::string& settingsFile) {

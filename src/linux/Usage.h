@@ -1,6 +1,7 @@
 #pragma once
 // What the program says on a terminal: the usage for --help and the version.
 
+#include <optional>
 #include <string>
 
 namespace kippwerk {
@@ -14,5 +15,9 @@ InfoSwitch ParseInfoSwitch(const std::string& argument1);
 std::string UsageText(const std::string& settingsFile);
 
 std::string VersionText();
+
+// The line that names an argument that is none of the switches (a normal start
+// all the same), or nothing for a switch, an empty argument or none.
+std::optional<std::string> UnknownOptionLine(const std::string& argument);
 
 }  // namespace kippwerk

@@ -117,6 +117,12 @@ int Run(int argc, char* argv[]) {
     });
     retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
     hotKeys.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
+    hotKeys.OnKeyboardChanged = [&form, &hotKeyText] {
+        // The modifiers' names ("Strg" or "Ctrl") are learnt anew from the new layout.
+        hotKeyText.Finish();
+        hotKeyText.Startup();
+        form.KeyboardLayoutChanged();
+    };
     tray.Attach(form);
     form.FormCreate();
 

@@ -166,6 +166,7 @@ void XHotKeyPlatform::MappingChanged() {
     // Told once the list is no longer walked: the handler may release registrations.
     if (OnGrabLost)
         for (std::uint16_t id : lost) OnGrabLost(id);
+    if (OnKeyboardChanged) OnKeyboardChanged();
 }
 
 }  // namespace kippwerk

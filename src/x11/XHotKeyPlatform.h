@@ -35,6 +35,8 @@ class XHotKeyPlatform : public IHotKeyPlatform {
     // A new keyboard mapping whose keys another client holds: the registration
     // is kept but grabs nothing until it is released and made again.
     std::function<void(std::uint16_t id)> OnGrabLost;
+    // Any new keyboard mapping or layout, after the grabs were made anew.
+    std::function<void()> OnKeyboardChanged;
 
     // Key and keyboard-mapping events of the connection.
     void HandleEvent(const xcb_generic_event_t& event);

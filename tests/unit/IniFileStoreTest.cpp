@@ -67,6 +67,66 @@ class IniFileStoreTest : public ::testing::Test {
     PosixDisk disk;
 };
 
+// Two programs saving one file at once: the temporary file of a writer that
+// still runs is about to be renamed into place and must stay; a left-over of a
+// writer that is gone (or of an unknown one) goes.
+TEST_F(IniFileStoreTest, LeftTemporariesGoOnlyWhenTheirWriterIsGone) {
+    const std::string self = std::to_string(::getpid());
+    const fs::path running = dir / (".Kippwerk.ini.tmp-" + self + "-1a2b");
+    const fs::path gone = dir / ".Kippwerk.ini.tmp-999999999-1a2b";
+    const fs::path unnamed = dir / ".Kippwerk.ini.tmp-1a2b3c";
+    for (const auto& path : {running, gone, unnamed}) std::ofstream(path) << "partial";
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    ASSERT_EQ(SaveSettings(ini, {}), WriteResult::Written);
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(unnamed));
+    EXPECT_EQ(EntriesInDir(), 2u);  // the file and the running writer's
+}
+
+// A file that exists but cannot be read: reads give nothing, the store says
+// so, and a save is refused rather than replace what the file holds.
+TEST_F(IniFileStoreTest, UnreadableFileIsToldAndNeverReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    Write("[General]\nSound=0\nOther=kept\n");
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::replace);
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    EXPECT_EQ(LoadSettings(ini), TSettings{});
+    EXPECT_TRUE(ini.Unreadable());
+    EXPECT_EQ(SaveSettings(ini, {false, false, 1}), WriteResult::Unreadable);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    EXPECT_EQ(Read(), "[General]\nSound=0\nOther=kept\n");
+}
+
+struct CauseCase {
+    const char* Name;
+    fs::perms File;
+    fs::perms Folder;
+    WriteResult Result;
+};
+
+class SaveCauseTest : public IniFileStoreTest, public ::testing::WithParamInterface<CauseCase> {};
+
+// A refused save says why: the folder, or the file itself.
+TEST_P(SaveCauseTest, NamesWhatRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    Write("[General]\nSound=1\n");
+    fs::permissions(file, GetParam().File, fs::perm_options::replace);
+    fs::permissions(dir, GetParam().Folder, fs::perm_options::replace);
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    EXPECT_EQ(SaveSettings(ini, {false, false, 1}), GetParam().Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SaveCauseTest,
+    ::testing::Values(CauseCase{"FolderNotWritable", fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perms::owner_read | fs::perms::owner_exec,
+                                WriteResult::NoRights},
+                      CauseCase{"FileReadOnly", fs::perms::owner_read, fs::perms::owner_all,
+                                WriteResult::ReadOnlyFile}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(IniFileStoreTest, ReadingNeverCreatesTheFile) {
     IniFileStore store(file, disk);
     EXPECT_EQ(store.ReadString("General", "Sound"), "");
@@ -207,7 +267,7 @@ TEST_F(IniFileStoreTest, RefusedNewFileLeavesTheOldFileAndNoTemporary) {
     RecordingDisk recorder(file);
     recorder.RefuseWrite = true;
     TIniFile ini(std::make_unique<IniFileStore>(file, recorder));
-    EXPECT_NE(SaveSettings(ini, {false, false, 2}), WriteResult::Written);
+    EXPECT_EQ(SaveSettings(ini, {false, false, 2}), WriteResult::NoSpace);
     EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\n");
     EXPECT_EQ(EntriesInDir(), 1u);
     EXPECT_EQ(LoadSettings(ini), TSettings{});  // what is read is what the file holds

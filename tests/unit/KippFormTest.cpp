@@ -465,6 +465,47 @@ TEST_F(KippFormTest, LetterOfTheActiveLayoutIsAskedFor) {
     EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv"));
 }
 
+// A layout switched while running: a value the old layout could not read is
+// read again and taken, and the tooltip names the keys anew.
+TEST_F(KippFormTest, LayoutChangeReadsTheValueAgainAndRendersTheNamesAnew) {
+    ini.Values["General"]["HotKey"] = "Ctrl+Alt+\u00C4";
+    bool german = false;
+    characterKey = [&german](char32_t c) -> std::optional<std::uint32_t> {
+        return german && c == U'\u00C4' ? std::optional<std::uint32_t>(0xDE) : std::nullopt;
+    };
+    localizedText = [](std::uint32_t) { return std::string("Ctrl+Alt+T"); };
+    Create();
+    ASSERT_EQ(Form().HotKey1.HotKey, 0xC054u);
+    EXPECT_THAT(tray.Hints.back(), ::testing::HasSubstr("es gilt Ctrl+Alt+T"));
+
+    german = true;
+    Form().KeyboardLayoutChanged();
+    EXPECT_EQ(Form().HotKey1.HotKey, 0xC0DEu);
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Aktiv");
+    ASSERT_EQ(platform.Registered.size(), 1u);
+    EXPECT_EQ(platform.Registered.begin()->second,
+              std::make_pair(std::uint16_t{3}, std::uint16_t{0xDE}));
+    // A press of the new combination flips; the old one is given back.
+    windows.Foreground = 5;
+    TMessage message;
+    message.Msg = WM_HOTKEY_MESSAGE;
+    message.WParam = manager.Entries()[0].Atom;
+    message.LParam = static_cast<std::intptr_t>(HotKeyMessageLParam(3, 0xDE));
+    manager.WindowProcedure(message);
+    EXPECT_FALSE(windows.Calls.empty());
+}
+
+TEST_F(KippFormTest, LayoutChangeNamesATakenCombinationInTheNewNames) {
+    platform.Taken.insert({3, 0x54});
+    std::string names = "Ctrl";
+    localizedText = [&names](std::uint32_t) { return names + "+Alt+T"; };
+    Create();
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt");
+    names = "Strg";
+    Form().KeyboardLayoutChanged();
+    EXPECT_EQ(tray.Hints.back(), "Kippwerk - Aktiv\nStrg+Alt+T ist bereits belegt");
+}
+
 // No timer at all while the hotkey is ours, or when a start ends at once.
 TEST_F(KippFormTest, NoRetryTimerWhenTheHotKeyIsOurs) {
     Create();

@@ -1,17 +1,43 @@
 #include "ToolkitMessages.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kippwerk {
 namespace {
 
-void ToGerman(QtMsgType type, const QMessageLogContext&, const QString& message) {
+// Someone is debugging: a logging rule names one of the toolkit's categories
+// (rules for the program's own "kippwerk." categories do not count).
+bool Debugging() {
+    const char* rules = std::getenv("QT_LOGGING_RULES");
+    if (rules == nullptr) return false;
+    for (const QString& rule :
+         QString::fromLocal8Bit(rules).split(QRegularExpression(QStringLiteral("[;\n]")))) {
+        const QString category = rule.section(QLatin1Char('='), 0, 0).trimmed();
+        if (!category.isEmpty() && !category.startsWith(QLatin1String("kippwerk."))) return true;
+    }
+    return false;
+}
+
+void Print(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+void ToGerman(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The toolkit ends the program right after this line.
-    if (message.contains(QLatin1String("X11 connection broke")))
+    if (message.contains(QStringLiteral("X11 connection broke"))) {
         std::fputs("kippwerk: die Verbindung zum X-Server ist abgebrochen\n", stderr);
+        return;
+    }
+    // The program's own categories speak only when switched on.
+    const bool own =
+        context.category != nullptr && std::strncmp(context.category, "kippwerk.", 9) == 0;
+    if (own || Debugging())
+        Print(type, context, message);
     else if (type == QtFatalMsg)
         std::fputs("kippwerk: die Bedienoberfläche lässt sich nicht starten\n", stderr);
 }
@@ -19,8 +45,6 @@ void ToGerman(QtMsgType type, const QMessageLogContext&, const QString& message)
 }  // namespace
 
 void KeepToolkitMessagesOffTheTerminal() {
-    const char* rules = std::getenv("QT_LOGGING_RULES");
-    if (rules != nullptr && *rules != '\0') return;
     qInstallMessageHandler(ToGerman);
 }
 

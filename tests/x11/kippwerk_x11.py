@@ -611,6 +611,11 @@ class Kippwerk:
         return [line for line in self.stderr_lines()
                 if not line.startswith(("kippwerk.menu: ", "kippwerk.tooltip: "))]
 
+    def messages(self) -> list[str]:
+        """The tray messages it showed (as it also writes them to stderr), without the title."""
+        prefix = "kippwerk.message: Kippwerk: "
+        return [line[len(prefix):] for line in self.stderr_lines() if line.startswith(prefix)]
+
     def last_menu(self) -> list[str]:
         """The menu as Kippwerk last drew it, from its menu log."""
         return [line[len(MENU_LOG):] for line in self.stderr_lines()

@@ -1,8 +1,12 @@
 """Autostart: the menu's three choices make, move and remove the desktop
-entry, which is valid and starts exactly this program wherever it lies."""
+entry, which is valid and starts exactly this program wherever it lies; a
+start applies only a stored choice, and two starts at once both write the
+entry without a false claim."""
 
 import os
 import signal
+
+import pytest
 
 import kippwerk_x11 as kx
 from kippwerk_x11 import check, wait_for
@@ -65,3 +69,111 @@ def test_autostart_entry_with_percent(kw, tree, program):
     expect_valid(tree.entry_user)
     got = kx.exec_program(tree.entry_user)
     check(got == str(copy), f"Exec unquotes to exactly the path (got {got!r})")
+
+
+# --- a start applies only a stored choice ---------------------------------------------
+
+
+def marked_mode(kw, desktop) -> str:
+    """The autostart item with the radio mark, as the menu shows it when opened."""
+    drawn = kw.menus_drawn()
+    check(desktop.open_menu(), "the menu did not open")
+    check(wait_for(lambda: kw.menus_drawn() > drawn, 10), "the menu log")
+    desktop.close_menu()
+    marked = [line[4:] for line in kw.last_menu() if line.startswith("(*) ")]
+    check(len(marked) == 1, f"one radio mark: {kw.last_menu()}")
+    return marked[0]
+
+
+def everybodys_entry(tree, program):
+    """An entry for all users, as an administrator puts it in place."""
+    tree.entry_all.parent.mkdir(parents=True, exist_ok=True)
+    tree.entry_all.write_text("[Desktop Entry]\nType=Application\nName=Kippwerk\n"
+                              f"Exec={program}\n")
+    return tree.entry_all.read_bytes()
+
+
+@pytest.mark.parametrize("who", ["user", "root"])
+def test_first_start_keeps_everybodys_entry(kw, desktop, tree, program, run_as, who):
+    """No settings file yet: the start changes no entry and marks the mode in
+    force; the user's own choice afterwards acts at once."""
+    user = run_as if who == "user" else None
+    if who == "user" and not run_as:
+        pytest.skip("needs root to run the program as a user who may not delete the entry")
+    before = everybodys_entry(tree, program)
+    kx.give_to(user, tree.home, tree.config, tree.run)  # the folder for all stays root's
+    kw.start(run_as=user)
+    check(marked_mode(kw, desktop) == "Autostart für alle Benutzer",
+          "the mode in force is marked")
+    check(tree.entry_all.read_bytes() == before, "everybody's entry is untouched")
+    check(not tree.entry_user.exists(), "no entry of the user's was written")
+    check(not any("war nicht möglich" in line for line in kw.stderr_lines()), "nothing refused")
+
+    kw.choose(kx.MENU_NO_AUTOSTART)
+    if user:  # may not delete it: hidden for this user
+        check(wait_for(lambda: tree.entry_user.exists()
+                       and "Hidden=true" in tree.entry_user.read_text().splitlines(), 10),
+              "\"Kein Autostart\" hides it")
+    else:
+        check(wait_for(lambda: not tree.entry_all.exists(), 10), "\"Kein Autostart\" removes it")
+    kw.exit_through_menu()
+    check("Autostart=0" in (tree.ini_text() or ""), "and the choice is stored")
+
+
+def test_first_start_without_an_entry_stores_the_mode_in_force(kw, desktop, tree):
+    tree.ini.write_text(kx.ini_lines("[General]", "Sound=1"))  # a file without "Autostart"
+    kw.start()
+    check(marked_mode(kw, desktop) == "Kein Autostart", "nothing in force, nothing marked else")
+    kw.choose(kx.MENU_SOUND)
+    check(wait_for(lambda: "Autostart=0" in (tree.ini_text() or ""), 10),
+          "the next save stores the mode in force")
+    check(not tree.entry_user.exists() and not tree.entry_all.exists(), "and wrote no entry")
+    kw.exit_through_menu()
+
+
+def test_stored_choice_keeps_an_entry_switched_off_in_the_desktops_settings(
+        kw, desktop, tree, program):
+    """With Autostart=1, the user's entry that starts this program stays as it
+    is, Hidden=true included; a click on the item is the user's new choice."""
+    tree.ini.write_text(kx.ini_lines("[General]", "Autostart=1"))
+    tree.entry_user.parent.mkdir(parents=True, exist_ok=True)
+    tree.entry_user.write_text("[Desktop Entry]\nType=Application\nName=Kippwerk\n"
+                               f"Exec={program}\nHidden=true\n")
+    before = tree.entry_user.read_bytes()
+    kw.start()
+    check(marked_mode(kw, desktop) == "Autostart für aktuellen Benutzer", "the stored mode")
+    check(tree.entry_user.read_bytes() == before, "the start left the entry as it was")
+    kw.choose(kx.MENU_AUTOSTART_USER)
+    check(wait_for(lambda: "Hidden=true" not in tree.entry_user.read_text(), 10),
+          "the click writes the entry anew")
+    expect_valid(tree.entry_user)
+    kw.exit_through_menu()
+
+
+# --- two starts at once ----------------------------------------------------------------
+
+
+def test_two_starts_at_once_make_no_false_claim(kw, desktop, tree):
+    """A double click on a launcher: both starts write the user's entry; the one
+    that loses the lock ends, and neither says it had no right to write."""
+    rounds = 6
+    for n in range(rounds):
+        tree.ini.write_text(kx.ini_lines("[General]", "Autostart=1"))
+        if tree.entry_user.exists():
+            tree.entry_user.unlink()
+        first, second = kw.launch(), kw.launch()
+        check(wait_for(lambda: first.poll() is not None or second.poll() is not None, 40),
+              f"round {n}: one of two starts ends")
+        survivor = second if first.poll() is not None else first
+        loser = first if survivor is second else second
+        check(loser.returncode == 0, f"round {n}: the second start ends with 0")
+        check(wait_for(desktop.icon_shown, 40), f"round {n}: the survivor's icon")
+        check(wait_for(tree.entry_user.exists, 10), f"round {n}: the entry is there")
+        expect_valid(tree.entry_user)
+        survivor.terminate()
+        check(wait_for(lambda: survivor.poll() is not None, 30), f"round {n}: the survivor ends")
+        check(wait_for(lambda: not desktop.icon_shown(), 10), f"round {n}: its icon goes")
+        claims = [line for line in kw.stderr_lines() if "war nicht möglich" in line]
+        check(not claims, f"round {n}: a false claim: {claims[:1]}")
+        left = list(tree.entry_user.parent.glob(".Kippwerk.desktop.tmp-*"))
+        check(not left, f"round {n}: temporary files left: {left}")

@@ -4,6 +4,8 @@ server's layout names them."""
 
 import pytest
 
+import kippwerk_x11 as kx
+
 from kippwerk_x11 import check, wait_for
 
 
@@ -61,3 +63,54 @@ def test_key_names(desktop, tools, kw, layout, expected):
     got = names.stdout.splitlines()
     check(got == expected, f"layout {layout}: {[(e, g) for e, g in zip(expected, got) if e != g]}"
           f"{names.stderr[-300:]}")
+
+
+def test_layout_switched_while_running(kw, desktop, tree):
+    """The session sets its layout after Kippwerk started: a value that the
+    layout at the start could not read is read again and taken, and the
+    tooltip names the keys in the new layout."""
+    tree.ini.write_text("[General]\nHotKey=Strg+Alt+Ä\n")
+    key = desktop.keycode("'")  # the key that types Ä on a German layout
+    check(key, "the US layout has an apostrophe key")
+    kw.start()
+    check(wait_for(lambda: kw.last_tooltip() ==
+                   "Kippwerk - Aktiv\\nHotKey „Strg+Alt+Ä“ nicht lesbar, es gilt Ctrl+Alt+T", 10),
+          f"unreadable on the US layout: {kw.last_tooltip()}")
+    window = desktop.open_test_window("Fenster Layout")
+    try:
+        check(desktop.set_layout("de"), "setxkbmap de")
+        check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 10),
+              f"read again on the German layout: {kw.last_tooltip()}")
+        check(desktop.activate(window), "window not activated")
+        desktop.xhelper("ctrl-alt", str(key))
+        check(wait_for(lambda: desktop.is_above(window), 10), "Strg+Alt+Ä flips the window")
+    finally:
+        desktop.set_layout("us")
+    kw.exit_through_menu()
+
+
+def test_taken_combination_named_in_the_new_layout(kw, desktop, procs, tree):
+    """Another client holds the combination: the tooltip names it as the
+    layout in force names its keys, also after a switch."""
+    grab = tree.root / "grab.out"
+    with open(grab, "wb") as out:
+        holder = procs.start([desktop.xhelper_path, "grab"], env=desktop.env, stdout=out)
+    check(wait_for(lambda: "ready" in grab.read_text(), 10), "could not grab Ctrl+Alt+T first")
+    try:
+        kw.start()
+        check(wait_for(lambda: kw.last_tooltip() ==
+                       "Kippwerk - Aktiv\\nCtrl+Alt+T ist bereits belegt", 10),
+              f"taken, in US names: {kw.last_tooltip()}")
+        try:
+            check(desktop.set_layout("de"), "setxkbmap de")
+            check(wait_for(lambda: kw.last_tooltip() ==
+                           "Kippwerk - Aktiv\\nStrg+Alt+T ist bereits belegt", 10),
+                  f"taken, in German names: {kw.last_tooltip()}")
+        finally:
+            desktop.set_layout("us")
+        check(wait_for(lambda: kw.last_tooltip() ==
+                       "Kippwerk - Aktiv\\nCtrl+Alt+T ist bereits belegt", 10),
+              f"and back: {kw.last_tooltip()}")
+    finally:
+        kx.end_process(holder)
+    kw.exit_through_menu()

@@ -273,7 +273,15 @@ class Kippwerk:
         return None
 
     def menu_open(self):
-        return any((g := self._geometry(w)) and g[2] > 64 for w in self._windows(nested=False))
+        """The menu's own window is shown; a tray message (a tooltip window) is not the menu."""
+        listed = self.desktop.x(self.desktop.xhelper, "windows", "class", "kippwerk",
+                                check=False).stdout
+        for line in listed.splitlines():
+            f = dict(field.split("=", 1) for field in line.split())
+            if (f["viewable"] == "1" and f["depth"] == "1" and int(f["width"]) > 64
+                    and f["type"] != "_NET_WM_WINDOW_TYPE_TOOLTIP"):
+                return True
+        return False
 
     def open_menu(self):
         for _ in range(3):
@@ -424,9 +432,12 @@ def test_everybodys_entry_is_hidden_for_the_user_who_may_not_delete_it(
     system_entry.write_text("[Desktop Entry]\nType=Application\nName=Kippwerk\n"
                             "Exec=/usr/bin/kippwerk\n")
     user_entry = case_root / "user/config/autostart/Kippwerk.desktop"
-    kippwerk.start()  # "Kein Autostart" is applied at the start
+    kippwerk.start()  # a first start changes no entry: it marks the one in force
     kippwerk.wait_running()
+    assert kippwerk.marked_mode() == CAPTION_ALL
+    assert not user_entry.exists()
 
+    kippwerk.choose(MENU_NONE)
     hidden = poll(lambda: user_entry.exists() and user_entry.read_text(),
                   what="the hiding entry")
     assert "Hidden=true" in hidden.splitlines()
@@ -465,8 +476,8 @@ def test_unwritable_settings_file_is_told(processes, xhelper, case_root, test_us
     kippwerk.choose(MENU_SOUND)
     kippwerk.exit()
     assert kippwerk.messages() == [
-        f"Kippwerk: Die Einstellungen konnten nicht gespeichert werden: {ini} ist nicht "
-        "beschreibbar."]
+        f"Kippwerk: Die Einstellungen konnten nicht gespeichert werden: {ini} ist "
+        "schreibgeschützt."]
     assert ini.read_text() == "[General]\nSound=1\nAktiv=1\nAutostart=0\n"
 
 

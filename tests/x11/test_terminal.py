@@ -1,0 +1,52 @@
+"""What a user's terminal hears of a running Kippwerk: its own German lines
+only. The toolkit's English lines stay off it (a lost X server is told in
+one German line), and a mistyped option is named once."""
+
+import kippwerk_x11 as kx
+from kippwerk_x11 import check, wait_for
+
+LOST = "kippwerk: die Verbindung zum X-Server ist abgebrochen"
+
+
+def test_lost_x_server_is_one_german_line(kw, procs, case_dir):
+    xvfb, display = kx.start_xvfb(procs, case_dir / "xvfb.log")
+    kw.launch(env=kw.env(DISPLAY=display))
+    check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 30),
+          f"it runs on its own display{kw.ended_because(kw.proc)}")
+    xvfb.terminate()
+    kw.wait_exit(30)
+    lines = kw.stderr_noise()
+    check(LOST in lines, f"the loss is told: {lines}")
+    check(all(line.startswith("kippwerk: ") for line in lines),
+          f"and nothing but its own lines: {lines}")
+
+
+def test_toolkit_warnings_stay_off_the_terminal(kw):
+    """A Wayland display that is not there: the toolkit falls back to X11 and
+    warns in English; the user hears nothing of it."""
+    env = kw.env(WAYLAND_DISPLAY="wayland-kippwerk-nirgends", XDG_SESSION_TYPE="wayland")
+    del env["QT_QPA_PLATFORM"]
+    kw.start(env=env)
+    kw.exit_through_menu()
+    check(kw.stderr_noise() == [], f"the terminal heard: {kw.stderr_noise()}")
+
+
+def test_toolkit_speaks_when_asked_to(kw):
+    """The positive control: a logging rule for the toolkit lets its lines through."""
+    env = kw.env(WAYLAND_DISPLAY="wayland-kippwerk-nirgends", XDG_SESSION_TYPE="wayland",
+                 QT_LOGGING_RULES="qt.qpa.*=true;kippwerk.menu.info=true")
+    del env["QT_QPA_PLATFORM"]
+    kw.start(env=env)
+    kw.exit_through_menu()
+    check(any("wayland" in line.lower() for line in kw.stderr_noise()),
+          f"the toolkit's lines for debugging: {kw.stderr_noise()[:3]}")
+
+
+def test_unknown_option_is_named_once(kw, desktop):
+    kw.start("--hlep")
+    window = desktop.open_test_window("Fenster Option")
+    desktop.press_hotkey()
+    check(wait_for(lambda: desktop.is_above(window), 10), "a normal start: the hotkey flips")
+    kw.exit_through_menu()
+    check(kw.stderr_noise() == ["kippwerk: unbekannte Option „--hlep“, siehe --help"],
+          f"named once: {kw.stderr_noise()}")

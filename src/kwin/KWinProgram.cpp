@@ -116,8 +116,11 @@ int RunKWinProgram(int argc, char* argv[]) {
     SessionEnd sessionEnd(qtApplication, application, form);
 
     application.Run();
-    instanceLock.Release();
+    // The script and its shortcut go before the lock: a Kippwerk started now
+    // must not have its own script unloaded by name after it took the lock.
     form.FormDestroy();
+    service.Unregister();
+    instanceLock.Release();
     hotKeyText.Finish();
     return 0;
 }

@@ -20,10 +20,16 @@ std::optional<std::string> KippwerkService::Register(bool ownName) {
 }
 
 KippwerkService::~KippwerkService() {
+    Unregister();
+}
+
+void KippwerkService::Unregister() {
     if (!Registered_) return;
     auto bus = QDBusConnection::sessionBus();
     bus.unregisterObject(QString::fromLatin1(kKippwerkPath));
     if (OwnsName_) bus.unregisterService(QString::fromLatin1(kKippwerkService));
+    Registered_ = false;
+    OwnsName_ = false;
 }
 
 QString KippwerkService::introspect(const QString&) const {

@@ -23,6 +23,8 @@ class KippwerkService : public QDBusVirtualObject {
     // Takes the object, and the bus name when `ownName`; the error text when that fails.
     std::optional<std::string> Register(bool ownName = true);
     ~KippwerkService() override;
+    // Gives the object and the bus name back, so that the next Kippwerk can take them.
+    void Unregister();
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;

@@ -467,6 +467,36 @@ def test_script_left_by_a_killed_kippwerk_does_nothing_and_is_replaced(session):
     wait_for("flip after the restart", lambda: above(session, caption))
 
 
+def test_next_start_while_the_last_one_ends_holds_the_hotkey(session):
+    """A restart: the next Kippwerk starts while the last one ends. The last one
+    unloads its script and drops its shortcut before it lets the lock go, so
+    it never takes away the next one's; a press then flips. A start that still
+    found the last one running ends at once and is started again."""
+    last = start_ready(session)
+    caption = open_targets(session)[0]
+    for n in range(3):
+        last.terminate()
+        following = session.start_kippwerk()
+        assert last.wait(TIMEOUT) == 0
+        # It either found the last one running and ends, or runs with its script
+        # loaded and answers for its tray item.
+        wait_for(f"round {n}: the next start settles",
+                 lambda: following.poll() is not None or (
+                     session.script_loaded() and
+                     any((session.tooltip(item) or "").startswith("Kippwerk - ")
+                         for item in session.tray_items())))
+        if following.poll() is not None:
+            assert following.returncode == 0, f"round {n}: a second instance ends with 0"
+            following = start_ready(session)
+        session.activate(caption)
+        was = above(session, caption)
+        session.press()
+        wait_for(f"round {n}: a press flips", lambda: above(session, caption) != was)
+        last = following
+    last.terminate()
+    assert last.wait(TIMEOUT) == 0
+
+
 def test_one_shot_switch_flips_and_ends(session):
     caption = open_targets(session)[0]
     session.activate(caption)

@@ -76,12 +76,7 @@ bool KWinHotKeyPlatform::UnregisterHotKey(std::uint16_t id) {
 bool KWinHotKeyPlatform::Pressed(const std::string& name) {
     for (const auto& [id, registration] : Registrations_) {
         if (registration.Shortcut.Name != name) continue;
-        TMessage message;
-        message.Msg = WM_HOTKEY_MESSAGE;
-        message.WParam = id;
-        message.LParam = static_cast<std::intptr_t>(
-            HotKeyMessageLParam(registration.Modifiers, registration.VirtualKey));
-        if (OnMessage) OnMessage(message);
+        ReportPress(id, registration.Modifiers, registration.VirtualKey);
         return true;
     }
     return false;

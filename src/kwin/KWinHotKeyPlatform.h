@@ -8,14 +8,13 @@
 #include <map>
 #include <string>
 
-#include "AtomTable.h"
-#include "HotKeyManager.h"
 #include "KWinScript.h"
 #include "KWinScripting.h"
+#include "OwnHotKeyPlatform.h"
 
 namespace kippwerk {
 
-class KWinHotKeyPlatform : public IHotKeyPlatform {
+class KWinHotKeyPlatform : public OwnHotKeyPlatform {
   public:
     // `scriptFile` is where the script text is written for KWin to read.
     KWinHotKeyPlatform(KWinScripting& scripting, std::filesystem::path scriptFile,
@@ -25,15 +24,9 @@ class KWinHotKeyPlatform : public IHotKeyPlatform {
     KWinHotKeyPlatform(const KWinHotKeyPlatform&) = delete;
     KWinHotKeyPlatform& operator=(const KWinHotKeyPlatform&) = delete;
 
-    std::uint16_t AddAtom(const std::string& name) override { return Atoms_.Add(name); }
-    void DeleteAtom(std::uint16_t atom) override { Atoms_.Delete(atom); }
     bool RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
                         std::uint16_t virtualKey) override;
     bool UnregisterHotKey(std::uint16_t id) override;
-    std::intptr_t DefaultHandling(const TMessage&) override { return 0; }
-
-    // Where hotkey messages go: the manager's window procedure.
-    std::function<void(TMessage&)> OnMessage;
 
     // A press the script reported for the shortcut of that name; false when
     // no registration has that name.
@@ -52,7 +45,6 @@ class KWinHotKeyPlatform : public IHotKeyPlatform {
     KWinScripting& Scripting_;
     std::filesystem::path ScriptFile_;
     KWinCallee Callee_;
-    AtomTable Atoms_;
     std::map<std::uint16_t, Registration> Registrations_;
     // Whether a script of ours may be loaded in KWin.
     bool Loaded_ = false;

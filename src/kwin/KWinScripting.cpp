@@ -75,11 +75,4 @@ bool KWinScripting::Unload(const QString& pluginName) {
     return false;
 }
 
-bool KWinWaylandSession() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland == nullptr || *wayland == '\0') return false;
-    auto* bus = QDBusConnection::sessionBus().interface();
-    return bus != nullptr && bus->isServiceRegistered(kKWinService).value();
-}
-
 }  // namespace kippwerk

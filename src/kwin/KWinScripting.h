@@ -26,7 +26,4 @@ class KWinScripting {
     KWinGeneration Generation_ = KWinGeneration::Plasma6;
 };
 
-// True in a Wayland session whose compositor owns org.kde.KWin on the session bus.
-bool KWinWaylandSession();
-
 }  // namespace kippwerk

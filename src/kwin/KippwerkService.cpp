@@ -8,13 +8,13 @@ namespace kippwerk {
 
 std::optional<std::string> KippwerkService::Register(bool ownName) {
     auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return "no session bus";
+    if (!bus.isConnected()) return "kein Sitzungsbus";
     if (!bus.registerVirtualObject(QString::fromLatin1(kKippwerkPath), this))
-        return std::string("the object ") + kKippwerkPath + " is taken";
+        return std::string("das Objekt ") + kKippwerkPath + " ist belegt";
     Registered_ = true;
     if (!ownName) return std::nullopt;
     if (!bus.registerService(QString::fromLatin1(kKippwerkService)))
-        return std::string("the bus name ") + kKippwerkService + " is taken";
+        return std::string("der Busname ") + kKippwerkService + " ist belegt";
     OwnsName_ = true;
     return std::nullopt;
 }

@@ -1,8 +1,5 @@
 #include "WaylandRuntimeDir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -18,13 +15,7 @@ std::filesystem::path WaylandRuntimeDir() {
     std::string name = display && *display ? display : "wayland-0";
     for (char& c : name)
         if (c == '/') c = '_';
-    const auto dir = runtime / ("kippwerk-" + name);
-    mkdir(dir.c_str(), 0700);
-    struct stat info {};
-    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return dir;
+    return PrivateDirectory(runtime / ("kippwerk-" + name));
 }
 
 }  // namespace kippwerk

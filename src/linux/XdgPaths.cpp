@@ -42,17 +42,19 @@ std::filesystem::path FirstConfigDir() {
     return first;
 }
 
-std::filesystem::path RuntimeDir() {
-    if (auto dir = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"); !dir.empty()) return dir;
-    const uid_t uid = getuid();
-    const std::filesystem::path dir = "/tmp/kippwerk-" + std::to_string(uid);
+std::filesystem::path PrivateDirectory(const std::filesystem::path& dir) {
     mkdir(dir.c_str(), 0700);
     // Another user may have made it first, or planted a link there.
     struct stat info {};
-    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid ||
+    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 077) != 0)
         return {};
     return dir;
+}
+
+std::filesystem::path RuntimeDir() {
+    if (auto dir = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"); !dir.empty()) return dir;
+    return PrivateDirectory("/tmp/kippwerk-" + std::to_string(getuid()));
 }
 
 std::string ExecutablePath() {

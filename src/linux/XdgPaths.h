@@ -20,6 +20,10 @@ std::filesystem::path FirstConfigDir();
 // enter. Empty when no such directory can be had.
 std::filesystem::path RuntimeDir();
 
+// `dir`, created 0700 when missing, and accepted only when it is a real
+// directory of this user that nobody else may enter; empty otherwise.
+std::filesystem::path PrivateDirectory(const std::filesystem::path& dir);
+
 // The running executable, as /proc/self/exe names it.
 std::string ExecutablePath();
 

@@ -8,8 +8,9 @@
 #include "IniFileStore.h"
 #include "PosixDisk.h"
 #include "Settings.h"
-#include "SoundPlayer.h"
+#include "ThemeSound.h"
 #include "TopMost.h"
+#include "XBell.h"
 #include "XdgPaths.h"
 
 namespace kippwerk {
@@ -43,7 +44,7 @@ int RunX11OneShot() {
     IniFileStore settingsFile(SettingsPath(kApplicationTitle), disk);
     XConnection x;
     if (!DisplayOpens(x)) return 1;
-    SoundPlayer sound(x);
+    ThemeSound sound(BellStandIn(x));
     XWindowSystem windows(x, sound);
     FlipForStartSwitch(windows, settingsFile);
     sound.WaitUntilPlayed(kOneShotSoundLimit);

@@ -136,12 +136,7 @@ void XHotKeyPlatform::KeyPressed(xcb_keycode_t keycode, std::uint16_t state, xcb
         if (std::find(registration.Keycodes.begin(), registration.Keycodes.end(), keycode) ==
             registration.Keycodes.end())
             continue;
-        TMessage message;
-        message.Msg = WM_HOTKEY_MESSAGE;
-        message.WParam = registration.Id;
-        message.LParam = static_cast<std::intptr_t>(
-            HotKeyMessageLParam(registration.Modifiers, registration.VirtualKey));
-        if (OnMessage) OnMessage(message);
+        ReportPress(registration.Id, registration.Modifiers, registration.VirtualKey);
         return;
     }
 }

@@ -9,29 +9,22 @@
 #include <set>
 #include <vector>
 
-#include "AtomTable.h"
-#include "HotKeyManager.h"
+#include "OwnHotKeyPlatform.h"
 #include "XConnection.h"
 #include "XModifiers.h"
 
 namespace kippwerk {
 
-class XHotKeyPlatform : public IHotKeyPlatform {
+class XHotKeyPlatform : public OwnHotKeyPlatform {
   public:
     explicit XHotKeyPlatform(XConnection& x);
     ~XHotKeyPlatform() override;
     XHotKeyPlatform(const XHotKeyPlatform&) = delete;
     XHotKeyPlatform& operator=(const XHotKeyPlatform&) = delete;
 
-    std::uint16_t AddAtom(const std::string& name) override { return Atoms_.Add(name); }
-    void DeleteAtom(std::uint16_t atom) override { Atoms_.Delete(atom); }
     bool RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
                         std::uint16_t virtualKey) override;
     bool UnregisterHotKey(std::uint16_t id) override;
-    std::intptr_t DefaultHandling(const TMessage&) override { return 0; }
-
-    // Where hotkey messages go: the manager's window procedure.
-    std::function<void(TMessage&)> OnMessage;
     // A new keyboard mapping whose keys another client holds: the registration
     // is kept but grabs nothing until it is released and made again.
     std::function<void(std::uint16_t id)> OnGrabLost;
@@ -61,7 +54,6 @@ class XHotKeyPlatform : public IHotKeyPlatform {
     void EnableXkb();
 
     XConnection& X_;
-    AtomTable Atoms_;
     std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> Symbols_;
     ModifierMasks Masks_;
     std::vector<Registration> Registrations_;

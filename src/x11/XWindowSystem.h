@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "AboveStateWatch.h"
-#include "SoundPlayer.h"
+#include "ThemeSound.h"
 #include "TopMost.h"
 #include "XConnection.h"
 
@@ -15,7 +15,7 @@ namespace kippwerk {
 
 class XWindowSystem : public IWindowSystem {
   public:
-    XWindowSystem(XConnection& x, SoundPlayer& sound) : X_(x), Sound_(sound), Watch_(x) {}
+    XWindowSystem(XConnection& x, ThemeSound& sound) : X_(x), Sound_(sound), Watch_(x) {}
     ~XWindowSystem() override;
     XWindowSystem(const XWindowSystem&) = delete;
     XWindowSystem& operator=(const XWindowSystem&) = delete;
@@ -41,7 +41,7 @@ class XWindowSystem : public IWindowSystem {
     void DropPendingState();
 
     XConnection& X_;
-    SoundPlayer& Sound_;
+    ThemeSound& Sound_;
     AboveStateWatch Watch_;
     // KindOf asks for the state together with the type, saving a round trip
     // before the request goes out; IsTopMost takes that answer.

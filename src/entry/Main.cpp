@@ -10,19 +10,9 @@
 #include "CommandLine.h"
 #include "TrayModule.h"
 #include "Usage.h"
+#include "WayChoice.h"
 #include "X11OneShot.h"
 #include "XdgPaths.h"
-
-namespace {
-
-// A Wayland session may be Plasma's, whose one-shot goes through KWin: only
-// the tray module can tell.
-bool WaylandSession() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return wayland != nullptr && *wayland != '\0';
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     // The terminal's questions are answered on every desktop, with no display.
@@ -46,7 +36,9 @@ int main(int argc, char* argv[]) {
     // An error that escapes ends the program with code 1 and one line.
     try {
         if (kippwerk::ParseStartSwitch(argument1) == kippwerk::StartSwitch::KippSetAndTerminate &&
-            !WaylandSession())
+            // A Wayland session's one-shot may go through its compositor: the
+            // tray module can tell.
+            !kippwerk::WaylandSession())
             return kippwerk::RunX11OneShot();
         return kippwerk::RunTrayModule(argc, argv);
     } catch (const std::exception& error) {

@@ -1,25 +1,31 @@
 #pragma once
-// The confirmation sound: an event of the desktop's sound theme, played
-// asynchronously through libcanberra; the X bell where that fails.
+// The confirmation and failure sounds: events of the desktop's sound theme,
+// played asynchronously through libcanberra; a way's own stand-in where that
+// fails (the X bell, or a line on stderr).
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <string>
 
 #include "TopMost.h"
-#include "XConnection.h"
 
 struct ca_context;
 
 namespace kippwerk {
 
-class SoundPlayer {
+// Plays a sound that the theme could not, saying why; it may be called on
+// libcanberra's own thread.
+using SoundStandIn = std::function<void(BeepKind kind, const std::string& why)>;
+
+class ThemeSound {
   public:
-    explicit SoundPlayer(XConnection& x);
-    ~SoundPlayer();
-    SoundPlayer(const SoundPlayer&) = delete;
-    SoundPlayer& operator=(const SoundPlayer&) = delete;
+    explicit ThemeSound(SoundStandIn standIn);
+    ~ThemeSound();
+    ThemeSound(const ThemeSound&) = delete;
+    ThemeSound& operator=(const ThemeSound&) = delete;
 
     void Play(BeepKind kind);
     // Waits until every sound started here has played, at most `limit`: a
@@ -28,12 +34,13 @@ class SoundPlayer {
 
   private:
     static void Finished(ca_context* context, std::uint32_t id, int error, void* self);
-    void RingBell(bool failure);
+    void Started();
+    void Ended();
 
     static constexpr std::uint32_t kConfirmationId = 1;
     static constexpr std::uint32_t kFailureId = 2;
 
-    XConnection& X_;
+    SoundStandIn StandIn_;
     ca_context* Context_ = nullptr;
     // Sounds started and not yet finished; libcanberra ends them on its own thread.
     std::mutex Mutex_;

@@ -1,0 +1,76 @@
+#include "ThemeSound.h"
+
+#include <alsa/asoundlib.h>
+#include <canberra.h>
+
+namespace kippwerk {
+namespace {
+
+// ALSA reports a missing sound card on stderr; the stand-in speaks for it.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+ThemeSound::ThemeSound(SoundStandIn standIn) : StandIn_(std::move(standIn)) {
+    snd_lib_error_set_handler(QuietAlsa);
+    if (ca_context_create(&Context_) != CA_SUCCESS) {
+        Context_ = nullptr;
+        return;
+    }
+    ca_context_change_props(Context_, CA_PROP_APPLICATION_NAME, "Kippwerk", CA_PROP_APPLICATION_ID,
+                            "kippwerk", CA_PROP_APPLICATION_ICON_NAME, "kippwerk", nullptr);
+}
+
+ThemeSound::~ThemeSound() {
+    // Cancels what still plays; its callbacks run before this returns.
+    if (Context_) ca_context_destroy(Context_);
+}
+
+void ThemeSound::Play(BeepKind kind) {
+    const bool failure = kind == BeepKind::Failure;
+    if (!Context_) return StandIn_(kind, "libcanberra ließ sich nicht starten");
+    ca_proplist* properties = nullptr;
+    if (ca_proplist_create(&properties) != CA_SUCCESS) return StandIn_(kind, "kein Speicher");
+    ca_proplist_sets(properties, CA_PROP_EVENT_ID,
+                     failure ? "dialog-warning" : "dialog-information");
+    ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION,
+                     failure ? "Fenster nicht umgeschaltet" : "Fenster umgeschaltet");
+    // The sound's id tells the callback which stand-in to play. Counted
+    // before it starts: the end may be told before the call returns.
+    const std::uint32_t id = failure ? kFailureId : kConfirmationId;
+    Started();
+    const int started = ca_context_play_full(Context_, id, properties, &ThemeSound::Finished, this);
+    ca_proplist_destroy(properties);
+    if (started != CA_SUCCESS) {
+        Ended();
+        StandIn_(kind, ca_strerror(started));
+    }
+}
+
+void ThemeSound::WaitUntilPlayed(std::chrono::milliseconds limit) {
+    std::unique_lock lock(Mutex_);
+    Done_.wait_for(lock, limit, [this] { return Playing_ <= 0; });
+}
+
+void ThemeSound::Finished(ca_context*, std::uint32_t id, int error, void* self) {
+    auto* sound = static_cast<ThemeSound*>(self);
+    if (error != CA_SUCCESS && error != CA_ERROR_CANCELED)
+        sound->StandIn_(id == kFailureId ? BeepKind::Failure : BeepKind::Confirmation,
+                        ca_strerror(error));
+    sound->Ended();
+}
+
+void ThemeSound::Started() {
+    std::lock_guard lock(Mutex_);
+    ++Playing_;
+}
+
+void ThemeSound::Ended() {
+    {
+        std::lock_guard lock(Mutex_);
+        --Playing_;
+    }
+    Done_.notify_all();
+}
+
+}  // namespace kippwerk

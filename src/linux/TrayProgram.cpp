@@ -1,0 +1,79 @@
+#include "TrayProgram.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "DesktopEntry.h"
+#include "HotKeyManager.h"
+#include "InstanceLock.h"
+#include "QtTimer.h"
+#include "RetryInterval.h"
+#include "SessionEnd.h"
+#include "TrayIcon.h"
+#include "XdgAutostart.h"
+#include "XdgPaths.h"
+
+namespace kippwerk {
+
+TrayToolkit::TrayToolkit() : SettingsFile(SettingsPath(kApplicationTitle), Disk) {}
+
+void TrayToolkit::Start(int& argc, char** argv) {
+    Qt.emplace(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("kippwerk"));
+}
+
+int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
+    TApplication& application = toolkit.Application;
+    THotKeyText hotKeyText(way.Layouts());
+    hotKeyText.Startup();
+
+    InstanceLock instanceLock(way.LockFolder(), way.LockName());
+    if (instanceLock.AlreadyRunning()) application.Terminate();
+    application.Title = kApplicationTitle;
+    application.ShowMainForm = false;
+    if (!application.TerminateRequested()) way.Keeping();
+
+    THotKeyManager hotKeyManager(way.HotKeys());
+    Connect(way.HotKeys(), hotKeyManager);
+    TrayIcon tray;
+    XdgAutostartStore autostart(toolkit.Disk);
+    QtTimer retryTimer;
+    TKippF form(KippFormPlatform{
+        .Application = application,
+        .HotKeyManager1 = hotKeyManager,
+        .CoolTrayIcon1 = tray,
+        .Windows = way.Windows(),
+        .Autostart = autostart,
+        .OpenSettings = [&toolkit](const std::string& title) -> std::unique_ptr<IProfileStore> {
+            if (title == kApplicationTitle)
+                return std::make_unique<BorrowedProfileStore>(toolkit.SettingsFile);
+            return std::make_unique<IniFileStore>(SettingsPath(title), toolkit.Disk);
+        },
+        .AutostartCommand = [] { return DesktopEntryExec(ExecutablePath()); },
+        .LocalizedHotKeyText =
+            [&hotKeyText](std::uint32_t code) { return hotKeyText.FormatHotKeyCode(code, true); },
+        .RetryTimer1 = retryTimer,
+        .CharacterKey = [&way](char32_t character) { return way.KeyOfCharacter(character); },
+        .RetryInterval = RetryIntervalFromTestHook(std::getenv(kRetryIntervalVariable)),
+    });
+    retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
+    tray.Attach(form);
+    form.FormCreate();
+    way.Created(form, [&form, &hotKeyText] {
+        // The modifiers' names ("Strg" or "Ctrl") are learnt anew from the new layout.
+        hotKeyText.Finish();
+        hotKeyText.Startup();
+        form.KeyboardLayoutChanged();
+    });
+    SessionEnd sessionEnd(*toolkit.Qt, application, form);
+
+    application.Run();
+    form.FormDestroy();
+    way.ConfirmHotKeyGivenBack();
+    instanceLock.Release();
+    hotKeyText.Finish();
+    return 0;
+}
+
+}  // namespace kippwerk

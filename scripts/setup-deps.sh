@@ -32,6 +32,9 @@ packages=(
   wine32:i386
 )
 
+# Kippwerk's KWin script is tested under Node.js; a machine may have its own.
+command -v node >/dev/null || packages+=(nodejs)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

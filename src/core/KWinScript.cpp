@@ -59,51 +59,21 @@ std::string KWinShortcutName(std::uint32_t code) {
     return "Kippwerk " + std::to_string(code);
 }
 
-std::string KWinScriptText(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
-                           const KWinCallee& callee) {
-    const std::string active =
-        generation == KWinGeneration::Plasma5 ? "workspace.activeClient" : "workspace.activeWindow";
-    const std::string call = Quoted(callee.Service) + ", " + Quoted(callee.Path) + ", " +
-                             Quoted(callee.Interface) + ", ";
-    std::string text =
-        "// Kippwerk: flips keep-above of the active window, only as Kippwerk answers.\n"
-        "function kippwerkTarget() {\n"
-        "    var w = " +
-        active +
-        ";\n"
-        "    if (!w || w.desktopWindow || w.dock || w.specialWindow) return null;\n"
-        "    if (String(w.resourceClass).toLowerCase() === \"kippwerk\") return null;\n"
-        "    return w;\n"
-        "}\n"
-        "function kippwerkPress(name) {\n"
-        "    var w = kippwerkTarget();\n"
-        "    callDBus(" +
-        call + Quoted(kKWinPressMethod) +
-        ", name, w !== null, w !== null && w.keepAbove === true,\n"
-        "        function (answer) {\n"
-        "            if (w === null) return;\n"
-        "            var above = answer === " +
-        Quoted(kKWinAnswerAbove) +
-        ";\n"
-        "            if (!above && answer !== " +
-        Quoted(kKWinAnswerNormal) +
-        ") return;\n"
-        "            w.keepAbove = above;\n"
-        "            callDBus(" +
-        call + Quoted(kKWinFlippedMethod) +
-        ", w.keepAbove === above);\n"
-        "        });\n"
-        "}\n";
-    for (const auto& shortcut : shortcuts) {
-        text += "registerShortcut(" + Quoted(shortcut.Name) + ", " + Quoted(shortcut.Name) + ", " +
-                Quoted(shortcut.Keys) + ", function () { kippwerkPress(" + Quoted(shortcut.Name) +
-                "); });\n";
-    }
+std::string KWinScriptPrelude(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
+                              const KWinCallee& callee, bool askAtOnce) {
+    const bool plasma5 = generation == KWinGeneration::Plasma5;
+    std::string text = std::string("// Kippwerk's prelude for Plasma ") + (plasma5 ? "5" : "6") +
+                       ".\nfunction kippwerkActiveWindow() { return workspace." +
+                       (plasma5 ? "activeClient" : "activeWindow") + "; }\n";
+    text += "var kippwerkCallee = [" + Quoted(callee.Service) + ", " + Quoted(callee.Path) + ", " +
+            Quoted(callee.Interface) + "];\n";
+    text += "var kippwerkShortcuts = [";
+    for (std::size_t i = 0; i < shortcuts.size(); ++i)
+        text += std::string(i ? ", " : "") + "[" + Quoted(shortcuts[i].Name) + ", " +
+                Quoted(shortcuts[i].Keys) + "]";
+    text += "];\n";
+    text += std::string("var kippwerkAskAtOnce = ") + (askAtOnce ? "true" : "false") + ";\n";
     return text;
-}
-
-std::string KWinOneShotScriptText(KWinGeneration generation, const KWinCallee& callee) {
-    return KWinScriptText(generation, {}, callee) + "kippwerkPress(\"\");\n";
 }
 
 std::string KWinScriptObjectPath(KWinGeneration generation, int id) {

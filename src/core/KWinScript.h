@@ -39,14 +39,12 @@ std::optional<std::string> KWinKeySequence(std::uint16_t modifiers, std::uint16_
 // action, so a changed combination must not reuse the old name.
 std::string KWinShortcutName(std::uint32_t code);
 
-// The script text. It flips nothing on its own: each press asks Kippwerk and
-// acts on the answer, so a script left behind by a killed Kippwerk does nothing.
-std::string KWinScriptText(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
-                           const KWinCallee& callee);
-
-// A script that asks once for the active window as soon as it runs, for the
-// start switches; no shortcut.
-std::string KWinOneShotScriptText(KWinGeneration generation, const KWinCallee& callee);
+// The prelude that Kippwerk's KWin script (a JavaScript file of its own)
+// starts with: what differs between Plasma generations, where Kippwerk is on
+// the bus, the shortcuts to register, and whether to ask for the active window
+// at once (a start switch's single flip).
+std::string KWinScriptPrelude(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
+                              const KWinCallee& callee, bool askAtOnce);
 
 // The D-Bus object of a loaded script, by the id that loadScript returned.
 std::string KWinScriptObjectPath(KWinGeneration generation, int id);

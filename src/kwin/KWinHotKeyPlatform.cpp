@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "HotKeyCode.h"
+#include "KippwerkScript.h"
 #include "ShortcutService.h"
 
 namespace kippwerk {
@@ -98,7 +99,7 @@ bool KWinHotKeyPlatform::Reload() {
         shortcuts.push_back(registration.Shortcut);
     {
         std::ofstream file(ScriptFile_, std::ios::binary | std::ios::trunc);
-        file << KWinScriptText(Scripting_.Generation(), shortcuts, Callee_);
+        file << KippwerkScriptText(Scripting_.Generation(), shortcuts, Callee_);
         if (!file.flush()) {
             std::cerr << "kippwerk: " << ScriptFile_ << " lässt sich nicht schreiben\n";
             return false;

@@ -8,6 +8,7 @@
 
 #include "KWinPress.h"
 #include "KWinScript.h"
+#include "KippwerkScript.h"
 #include "KippwerkService.h"
 
 namespace kippwerk {
@@ -50,7 +51,7 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
     const auto file = directory / "kippwerk-once.js";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << KWinOneShotScriptText(scripting.Generation(), callee);
+        out << KippwerkOneShotScriptText(scripting.Generation(), callee);
         if (!out.flush()) {
             std::cerr << "kippwerk: " << file
                       << " lässt sich nicht schreiben; nichts umgeschaltet\n";

@@ -41,15 +41,17 @@ KWinScripting::KWinScripting() {
 
 std::optional<QString> KWinScripting::Load(const QString& file, const QString& pluginName) {
     if (!Unload(pluginName))
-        return QStringLiteral("an earlier Kippwerk script stays loaded in KWin");
+        return QStringLiteral("ein früheres Kippwerk-Skript bleibt in KWin geladen");
     const auto loaded =
         Call(kScriptingPath, kScriptingInterface, QStringLiteral("loadScript"), {file, pluginName});
-    if (Failed(loaded)) return QStringLiteral("KWin refused the script: ") + loaded.errorMessage();
+    if (Failed(loaded))
+        return QStringLiteral("KWin nahm das Skript nicht an: ") + loaded.errorMessage();
     const int id = loaded.arguments().value(0).toInt();
-    if (id < 0) return QStringLiteral("KWin refused the script");
+    if (id < 0) return QStringLiteral("KWin nahm das Skript nicht an");
     const auto path = QString::fromStdString(KWinScriptObjectPath(Generation_, id));
     const auto run = Call(path, kScriptInterface, QStringLiteral("run"));
-    if (Failed(run)) return QStringLiteral("KWin did not run the script: ") + run.errorMessage();
+    if (Failed(run))
+        return QStringLiteral("KWin führte das Skript nicht aus: ") + run.errorMessage();
     return std::nullopt;
 }
 

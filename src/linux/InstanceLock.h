@@ -3,6 +3,7 @@
 // the display in the user's runtime directory, dropped by the kernel when the
 // process ends.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -20,9 +21,15 @@ class InstanceLock {
 
     // True when another process holds the lock.
     bool AlreadyRunning() const { return AlreadyRunning_; }
+    // Waits up to `wait` for the process that holds the lock to let it go as
+    // it ends (a restart, an update); true once this one holds it.
+    bool TakeOver(std::chrono::milliseconds wait);
     void Release();
 
   private:
+    bool TryLock();
+
+    std::filesystem::path File_;
     int Fd_ = -1;
     bool AlreadyRunning_ = false;
 };

@@ -22,8 +22,11 @@ ThemeSound::ThemeSound(SoundStandIn standIn) : StandIn_(std::move(standIn)) {
 }
 
 ThemeSound::~ThemeSound() {
-    // Cancels what still plays; its callbacks run before this returns.
-    if (Context_) ca_context_destroy(Context_);
+    if (!Context_) return;
+    // A sound cancelled as the program ends can leave libcanberra's player
+    // thread running into its unloaded driver: the last sound plays out first.
+    WaitUntilPlayed(std::chrono::seconds(2));
+    ca_context_destroy(Context_);
 }
 
 void ThemeSound::Play(BeepKind kind) {

@@ -29,6 +29,10 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     hotKeyText.Startup();
 
     InstanceLock instanceLock(way.LockFolder(), way.LockName());
+    // A start made while the last run ends (a restart, an update) takes the
+    // lock over once the last run has given its hotkey back and let it go.
+    if (instanceLock.AlreadyRunning() && !application.TerminateRequested())
+        instanceLock.TakeOver(std::chrono::seconds(5));
     if (instanceLock.AlreadyRunning()) application.Terminate();
     application.Title = kApplicationTitle;
     application.ShowMainForm = false;

@@ -49,54 +49,40 @@ struct GenerationCase {
     std::string ObjectPath7;
 };
 
-class KWinScriptTextTest : public ::testing::TestWithParam<GenerationCase> {};
+class KWinScriptPreludeTest : public ::testing::TestWithParam<GenerationCase> {};
 
-TEST_P(KWinScriptTextTest, UsesTheGenerationsSpellingOnly) {
-    const auto text =
-        KWinScriptText(GetParam().Generation, {{"Kippwerk 49236", "Ctrl+Alt+T"}}, kCallee);
-    EXPECT_THAT(text, HasSubstr("var w = " + GetParam().ActiveWindow + ";"));
+TEST_P(KWinScriptPreludeTest, UsesTheGenerationsSpellingOnly) {
+    const auto text = KWinScriptPrelude(GetParam().Generation, {{"Kippwerk 49236", "Ctrl+Alt+T"}},
+                                        kCallee, false);
+    EXPECT_THAT(text, HasSubstr("function kippwerkActiveWindow() { return " +
+                                GetParam().ActiveWindow + "; }"));
     EXPECT_THAT(text, Not(HasSubstr(GetParam().OtherSpelling)));
     EXPECT_EQ(KWinScriptObjectPath(GetParam().Generation, 7), GetParam().ObjectPath7);
 }
 
-TEST_P(KWinScriptTextTest, RegistersEveryShortcutByItsName) {
-    const auto text = KWinScriptText(
-        GetParam().Generation, {{"Kippwerk 49236", "Ctrl+Alt+T"}, {"Kippwerk 49237", "Ctrl+Alt+U"}},
-        kCallee);
-    EXPECT_THAT(text,
-                HasSubstr("registerShortcut(\"Kippwerk 49236\", \"Kippwerk 49236\", "
-                          "\"Ctrl+Alt+T\", function () { kippwerkPress(\"Kippwerk 49236\"); });"));
-    EXPECT_THAT(text, HasSubstr("\"Ctrl+Alt+U\""));
-}
-
-TEST_P(KWinScriptTextTest, LeavesDesktopPanelsSpecialAndOwnWindowsAlone) {
-    const auto text = KWinScriptText(GetParam().Generation, {}, kCallee);
-    EXPECT_THAT(text,
-                HasSubstr("if (!w || w.desktopWindow || w.dock || w.specialWindow) return null;"));
-    EXPECT_THAT(text, HasSubstr("=== \"kippwerk\") return null;"));
-}
-
-TEST_P(KWinScriptTextTest, FlipsOnlyOnKippwerksAnswerAndReportsTheOutcome) {
-    const auto text = KWinScriptText(GetParam().Generation, {}, kCallee);
-    EXPECT_THAT(text, HasSubstr("callDBus(\"org.kippwerk.Kippwerk\", \"/Kippwerk\", "
-                                "\"org.kippwerk.Kippwerk\", \"Press\", name, w !== null,"));
-    EXPECT_THAT(text, HasSubstr("if (!above && answer !== \"normal\") return;"));
-    EXPECT_THAT(text, HasSubstr("\"Flipped\", w.keepAbove === above);"));
-    // The flip sits inside the answer's callback, never before the call.
-    EXPECT_LT(text.find("\"Press\""), text.find("w.keepAbove = above;"));
-    EXPECT_EQ(text.find("keepAbove = "), text.find("keepAbove = above;"));
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Generations, KWinScriptTextTest,
+    Generations, KWinScriptPreludeTest,
     ::testing::Values(GenerationCase{KWinGeneration::Plasma5, "workspace.activeClient",
                                      "activeWindow", "/7"},
                       GenerationCase{KWinGeneration::Plasma6, "workspace.activeWindow",
                                      "activeClient", "/Scripting/Script7"}));
 
-TEST(KWinScriptTextTest, NamesAndPathsCannotBreakOutOfTheirStrings) {
-    const auto text = KWinScriptText(KWinGeneration::Plasma5, {{"a\"); evil(\"", "Ctrl+\\"}},
-                                     {"svc\"", "/p\\", "if\nace"});
+TEST(KWinScriptPreludeTest, NamesTheCalleeEveryShortcutAndWhetherToAskAtOnce) {
+    const auto text = KWinScriptPrelude(
+        KWinGeneration::Plasma6,
+        {{"Kippwerk 49236", "Ctrl+Alt+T"}, {"Kippwerk 49237", "Ctrl+Alt+U"}}, kCallee, false);
+    EXPECT_THAT(text, HasSubstr("var kippwerkCallee = [\"org.kippwerk.Kippwerk\", \"/Kippwerk\", "
+                                "\"org.kippwerk.Kippwerk\"];"));
+    EXPECT_THAT(text, HasSubstr("var kippwerkShortcuts = [[\"Kippwerk 49236\", \"Ctrl+Alt+T\"], "
+                                "[\"Kippwerk 49237\", \"Ctrl+Alt+U\"]];"));
+    EXPECT_THAT(text, HasSubstr("var kippwerkAskAtOnce = false;"));
+    EXPECT_THAT(KWinScriptPrelude(KWinGeneration::Plasma5, {}, kCallee, true),
+                HasSubstr("var kippwerkShortcuts = [];\nvar kippwerkAskAtOnce = true;"));
+}
+
+TEST(KWinScriptPreludeTest, NamesAndPathsCannotBreakOutOfTheirStrings) {
+    const auto text = KWinScriptPrelude(KWinGeneration::Plasma5, {{"a\"); evil(\"", "Ctrl+\\"}},
+                                        {"svc\"", "/p\\", "if\nace"}, false);
     EXPECT_THAT(text, HasSubstr("\"a\\\"); evil(\\\"\""));
     EXPECT_THAT(text, HasSubstr("\"Ctrl+\\\\\""));
     EXPECT_THAT(text, HasSubstr("\"svc\\\"\", \"/p\\\\\", \"iface\""));

@@ -135,21 +135,17 @@ def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs, desktop):
 def test_next_start_while_the_last_one_ends_holds_the_hotkey(kw, desktop):
     """A restart (an update, a session's end and start): the next Kippwerk is
     started while the last one ends. The last one gives its hotkey back before
-    it lets the lock go, so the next one holds the hotkey afterwards: a press
-    flips. A start that still found the last one running ends at once; it is
-    started again, as a person would."""
+    it lets the lock go, and the next one takes the lock over once it is free:
+    it runs on and holds the hotkey, so a press flips."""
     window = desktop.open_test_window("Fenster Neustart")
     last = kw.start()
     for n in range(4):
         last.terminate()
         following = kw.launch()
         check(wait_for(lambda: last.poll() is not None, 30), f"round {n}: the last one ends")
-        if wait_for(lambda: following.poll() is not None, 2, 0.05):
-            check(following.returncode == 0, f"round {n}: a second instance ends with 0")
-            following = kw.launch()
-        check(wait_for(desktop.icon_shown, 40), f"round {n}: the next one's icon")
-        check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 10),
-              f"round {n}: the hotkey is the next one's: {kw.last_tooltip()}")
+        check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv" and desktop.icon_shown(),
+                       40), f"round {n}: the next one's icon and hotkey: {kw.last_tooltip()}")
+        check(following.poll() is None, f"round {n}: the next one runs on")
         check(desktop.activate(window), "window not activated")
         above = desktop.is_above(window)
         desktop.press_hotkey()

@@ -16,11 +16,16 @@ class InstanceMutex {
     InstanceMutex& operator=(const InstanceMutex&) = delete;
 
     bool AlreadyExisted() const { return AlreadyExisted_; }
+    // Waits up to the time for the instance that holds the mutex to let it go
+    // as it ends; true once this one holds it.
+    bool TakeOver(DWORD timeoutMs);
+    // Lets it go, when this one holds it.
     void Release();
 
   private:
     HANDLE Handle_;
     bool AlreadyExisted_;
+    bool Owned_;
 };
 
 }  // namespace kippwerk

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +208,111 @@ void InstallRunUninstall(const Installation& how) {
     Clear();
 }
 
+const Installation kForCurrentUser{"", L"/S /CurrentUser", false};
+
+// The installed program's place, for the current user.
+steps::Place InstalledPlace() {
+    const std::wstring dir = InstallDir(kForCurrentUser);
+    return {dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+}
+
+void InstallSilently() {
+    const DWORD code = RunToEnd(Environment(L"KIPPWERK_SETUP"), kForCurrentUser.Switches, 180000);
+    Check(code == 0, "the silent install ended with exit code " + std::to_string(code));
+    ExpectInstalled(kForCurrentUser, Environment(L"KIPPWERK_VERSION"));
+}
+
+// The program file of a running process.
+std::wstring ImagePath(DWORD processId) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    Check(process != nullptr, "the process cannot be asked for its program");
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD length = MAX_PATH * 2;
+    const BOOL found = QueryFullProcessImageNameW(process, 0, path, &length);
+    CloseHandle(process);
+    Check(found != FALSE, "the process does not name its program");
+    return path;
+}
+
+// A copy of Kippwerk elsewhere (a portable one) is the user's: the install and
+// the uninstall, each run to its end, leave it running.
+void PortableCopySurvives(const Setting& setting) {
+    Clear();
+    const auto portable = steps::PrepareCase(setting, "portable-copy");
+    KippwerkProcess program(portable.Exe);
+    program.WaitReady();
+
+    InstallSilently();
+    Check(program.Running() && program.MainWindow(), "the install ended the portable copy");
+    const HWND only = FindWindowW(L"KippwerkMainWindow", nullptr);
+    Check(only == program.MainWindow() &&
+              !FindWindowExW(nullptr, only, L"KippwerkMainWindow", nullptr),
+          "the install started a Kippwerk although it had ended none");
+
+    const auto place = InstalledPlace();
+    RunToEnd(place.Dir + L"\\Deinstallieren.exe", L"/S", 180000);
+    Check(WaitFor([] { return !UninstallKeyExists(HKEY_CURRENT_USER); }, 180000),
+          "the uninstall did not run to its end");
+    Check(!FileExists(place.Exe), "the uninstall left Kippwerk.exe behind");
+    Check(program.Running() && program.MainWindow(), "the uninstall ended the portable copy");
+    program.WaitReady();  // and it still answers
+    steps::ExitThroughMenu(program);
+    Clear();
+}
+
+// A silent install over a running installed Kippwerk ends it, so that it
+// saves, and starts the new program from the same place afterwards.
+void SilentUpdateRestarts(const Setting&) {
+    Clear();
+    InstallSilently();
+    const auto place = InstalledPlace();
+    {
+        KippwerkProcess old(place.Exe);
+        old.WaitReady();
+        steps::Choose(steps::Sound);
+        InstallSilently();
+        steps::ExpectExit(old, "the silent update", 30000);
+    }
+    steps::ExpectStored(place, {"0", "1", "0"});
+    KippwerkProcess updated{KippwerkProcess::AlreadyStarted{}};
+    Check(CompareStringOrdinal(ImagePath(updated.Id()).c_str(), -1, place.Exe.c_str(), -1, TRUE) ==
+              CSTR_EQUAL,
+          "the Kippwerk running after the update is " + Narrow(ImagePath(updated.Id())));
+    updated.WaitReady();
+    TargetWindow target;
+    target.ToForeground();
+    PressHotKey();
+    steps::ExpectFlips(target, 1, true);
+    steps::ExitThroughMenu(updated);
+    Clear();
+}
+
+// A Kippwerk that does not answer (its thread held) is not ended: the
+// uninstaller gives up after its wait, removes nothing and ends with exit
+// code 3. Run in place (_?=), so that the exit code is its own.
+void UninstallerTellsWhenNotEnded(const Setting&) {
+    Clear();
+    InstallSilently();
+    const auto place = InstalledPlace();
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    const DWORD threadId = GetWindowThreadProcessId(program.MainWindow(), nullptr);
+    const std::unique_ptr<void, decltype(&CloseHandle)> thread(
+        OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId), &CloseHandle);
+    Check(thread && SuspendThread(thread.get()) != DWORD(-1), "Kippwerk's thread cannot be held");
+    const DWORD code = RunToEnd(place.Dir + L"\\Deinstallieren.exe", L"/S _?=" + place.Dir, 180000);
+    ResumeThread(thread.get());
+
+    Check(code == 3, "the uninstaller ended with exit code " + std::to_string(code) +
+                         " although Kippwerk did not end");
+    Check(FileExists(place.Exe) && FileExists(place.Dir + L"\\Deinstallieren.exe") &&
+              UninstallKeyExists(HKEY_CURRENT_USER),
+          "the uninstaller removed parts although Kippwerk did not end");
+    // Let go, it takes the closes that waited and ends.
+    if (!program.WaitExit(10000)) steps::ExitByClose(program);
+    Clear();
+}
+
 }  // namespace
 
 const std::vector<Case>& InstallerCases() {
@@ -220,6 +326,10 @@ const std::vector<Case>& InstallerCases() {
         std::vector<Case> result;
         for (const auto& how : installations)
             result.push_back({how.Name, [how](const Setting&) { InstallRunUninstall(how); }});
+        result.push_back({"installer-spares-portable-copy", PortableCopySurvives});
+        result.push_back({"silent-update-restarts-kippwerk", SilentUpdateRestarts});
+        result.push_back(
+            {"uninstaller-tells-when-kippwerk-cannot-be-ended", UninstallerTellsWhenNotEnded});
         return result;
     }();
     return cases;

@@ -287,10 +287,84 @@ void SilentUpdateRestarts(const Setting&) {
     Clear();
 }
 
+// The top-level dialog of the process that shows a text holding those words, or null.
+HWND DialogSaying(DWORD processId, const std::wstring& words) {
+    struct Search {
+        DWORD ProcessId;
+        const std::wstring* Words;
+        HWND Found;
+    } search{processId, &words, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t className[16] = {};
+            GetClassNameW(window, className, 16);
+            if (owner != search.ProcessId || std::wstring(className) != L"#32770" ||
+                !IsWindowVisible(window))
+                return TRUE;
+            for (HWND child = GetWindow(window, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t text[512] = {};
+                GetWindowTextW(child, text, 512);
+                if (std::wstring(text).find(*search.Words) != std::wstring::npos) {
+                    search.Found = window;
+                    return FALSE;
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// Runs the uninstaller in place (_?=), so that the exit code is its own. With
+// pages, it confirms the uninstall with Enter, as the user would, waits for
+// the message that Kippwerk cannot be ended and acknowledges it.
+DWORD UninstallInPlace(const steps::Place& place, bool silent) {
+    const std::wstring exe = place.Dir + L"\\Deinstallieren.exe";
+    std::wstring commandLine = L"\"" + exe + L"\" " + (silent ? L"/S " : L"") + L"_?=" + place.Dir;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    Check(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info) != FALSE,
+          "the uninstaller could not be started");
+    CloseHandle(info.hThread);
+    const std::unique_ptr<void, decltype(&CloseHandle)> process(info.hProcess, &CloseHandle);
+    const auto ended = [&] { return WaitForSingleObject(info.hProcess, 0) != WAIT_TIMEOUT; };
+    // Enter on the process's dialog that shows the words.
+    const auto answer = [&](const std::wstring& words, const std::string& what) {
+        HWND dialog = nullptr;
+        Check(WaitFor([&] { return (dialog = DialogSaying(info.dwProcessId, words)) || ended(); },
+                      120000) &&
+                  dialog,
+              "the uninstaller did not show " + what);
+        SetForegroundWindow(dialog);
+        WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000);
+        TapKey(VK_RETURN);
+        return dialog;
+    };
+    if (!silent) {
+        answer(L"", "its confirmation page");  // its one window so far
+        const HWND message =
+            answer(L"lie\u00DF sich nicht beenden", "that Kippwerk could not be ended");
+        Check(WaitFor([&] { return !IsWindow(message) || ended(); }, 10000),
+              "Enter did not close the message");
+    }
+    const bool done = WaitFor(ended, 120000);
+    if (!done) TerminateProcess(info.hProcess, 99);
+    Check(done, "the uninstaller did not end");
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+}
+
 // A Kippwerk that does not answer (its thread held) is not ended: the
-// uninstaller gives up after its wait, removes nothing and ends with exit
-// code 3. Run in place (_?=), so that the exit code is its own.
-void UninstallerTellsWhenNotEnded(const Setting&) {
+// uninstaller gives up after its wait, removes nothing, says so (silent: only
+// by its exit code 3).
+void UninstallerTellsWhenNotEnded(bool silent) {
     Clear();
     InstallSilently();
     const auto place = InstalledPlace();
@@ -300,7 +374,13 @@ void UninstallerTellsWhenNotEnded(const Setting&) {
     const std::unique_ptr<void, decltype(&CloseHandle)> thread(
         OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId), &CloseHandle);
     Check(thread && SuspendThread(thread.get()) != DWORD(-1), "Kippwerk's thread cannot be held");
-    const DWORD code = RunToEnd(place.Dir + L"\\Deinstallieren.exe", L"/S _?=" + place.Dir, 180000);
+    DWORD code = 0;
+    try {
+        code = UninstallInPlace(place, silent);
+    } catch (...) {
+        ResumeThread(thread.get());
+        throw;
+    }
     ResumeThread(thread.get());
 
     Check(code == 3, "the uninstaller ended with exit code " + std::to_string(code) +
@@ -328,8 +408,10 @@ const std::vector<Case>& InstallerCases() {
             result.push_back({how.Name, [how](const Setting&) { InstallRunUninstall(how); }});
         result.push_back({"installer-spares-portable-copy", PortableCopySurvives});
         result.push_back({"silent-update-restarts-kippwerk", SilentUpdateRestarts});
-        result.push_back(
-            {"uninstaller-tells-when-kippwerk-cannot-be-ended", UninstallerTellsWhenNotEnded});
+        result.push_back({"uninstaller-tells-when-kippwerk-cannot-be-ended",
+                          [](const Setting&) { UninstallerTellsWhenNotEnded(true); }});
+        result.push_back({"uninstaller-says-when-kippwerk-cannot-be-ended",
+                          [](const Setting&) { UninstallerTellsWhenNotEnded(false); }});
         return result;
     }();
     return cases;

@@ -10,7 +10,7 @@ class InstanceMutex {
     // Created with initial ownership; a failed creation counts as a first instance.
     explicit InstanceMutex(const wchar_t* name);
     // Closed only as the program ends, so that a new start still finds it
-    // while this instance shuts down.
+    // while this instance shuts down, and waits to take it over.
     ~InstanceMutex();
     InstanceMutex(const InstanceMutex&) = delete;
     InstanceMutex& operator=(const InstanceMutex&) = delete;

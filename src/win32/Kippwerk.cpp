@@ -45,7 +45,7 @@ constexpr UINT_PTR kRetryTimerId = 1;
 // How long a start waits for an instance that holds the mutex to let it go.
 // An instance lets it go only as it ends, after its hotkey: a start made in
 // that moment (a restart, an update) takes over and finds the hotkey free. A
-// start beside a running instance ends after this wait, silently as before.
+// start beside an instance that keeps running ends silently after this wait.
 constexpr DWORD kTakeOverWaitMs = 5000;
 
 // The test hook's value; unset gives null, and so the minute.

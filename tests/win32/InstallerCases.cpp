@@ -287,35 +287,36 @@ void SilentUpdateRestarts(const Setting&) {
     Clear();
 }
 
+struct DialogSearch {
+    DWORD ProcessId;
+    const std::wstring* Words;
+    HWND Found;
+};
+
+BOOL CALLBACK OfferDialog(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (owner != search.ProcessId || std::wstring(className) != L"#32770" ||
+        !IsWindowVisible(window))
+        return TRUE;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        if (std::wstring(text).find(*search.Words) != std::wstring::npos) {
+            search.Found = window;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 // The top-level dialog of the process that shows a text holding those words, or null.
 HWND DialogSaying(DWORD processId, const std::wstring& words) {
-    struct Search {
-        DWORD ProcessId;
-        const std::wstring* Words;
-        HWND Found;
-    } search{processId, &words, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& search = *reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t className[16] = {};
-            GetClassNameW(window, className, 16);
-            if (owner != search.ProcessId || std::wstring(className) != L"#32770" ||
-                !IsWindowVisible(window))
-                return TRUE;
-            for (HWND child = GetWindow(window, GW_CHILD); child;
-                 child = GetWindow(child, GW_HWNDNEXT)) {
-                wchar_t text[512] = {};
-                GetWindowTextW(child, text, 512);
-                if (std::wstring(text).find(*search.Words) != std::wstring::npos) {
-                    search.Found = window;
-                    return FALSE;
-                }
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search{processId, &words, nullptr};
+    EnumWindows(OfferDialog, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 

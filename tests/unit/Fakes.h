@@ -199,9 +199,13 @@ class FakeAutostartStore : public IAutostartStore {
 class FakeMessageLoop : public IMessageLoop {
   public:
     void PostQuit() override { ++QuitsPosted; }
-    void Run() override { ++Runs; }
+    void Run(const std::function<bool()>& ended) override {
+        ++Runs;
+        EndedAtRun = ended();
+    }
     int QuitsPosted = 0;
     int Runs = 0;
+    bool EndedAtRun = false;  // what the loop's mark said when it started
 };
 
 class FakeTray : public ITrayIcon {

@@ -17,6 +17,7 @@ const std::vector<Suite>& CaseTable() {
         {"faults", RaceCases},
         {"installer", InstallerCases},
         {"e2e", SavedAtOnceCases},
+        {"e2e", EndingCases},
     };
     return table;
 }

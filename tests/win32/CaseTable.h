@@ -19,5 +19,6 @@ const std::vector<Suite>& CaseTable();
 // Lists of cases in source files of their own.
 const std::vector<Case>& SettingsPlaceCases();  // SettingsPlaceCases.cpp
 const std::vector<Case>& RegistryViewCases();   // RegistryViewCases.cpp
+const std::vector<Case>& EndingCases();         // EndingCases.cpp
 
 }  // namespace e2e

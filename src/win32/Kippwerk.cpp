@@ -92,9 +92,6 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
     MainWindow mainWindow(application.Title, form, application, retryTimer);
 
-    // Whatever the mode: an all-users value of the other build would start
-    // the program for everybody.
-    RemoveFromOtherBuildsView(application.Title);
     form.FormCreate();
     application.Run();
     mutex.Release();

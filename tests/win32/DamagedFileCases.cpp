@@ -105,6 +105,14 @@ const std::vector<DamagedFile>& Rows() {
                  L"Aktiv=0\r\nAutostart=1\r\n");
          },
          {"0", "0", "1"}},
+        // As some editors save it: detected by its NULs, kept without a mark.
+        {"utf-16le-without-byte-order-mark",
+         [] {
+             return Utf16(
+                 L"[Other]\r\nKeep=Pr\u00FCfung \u03A9\r\n; a comment\r\n[General]\r\n"
+                 L"Sound=0\r\nAktiv=0\r\nAutostart=1\r\n[Last]\r\nKey=value\r\n");
+         },
+         {"0", "0", "1"}},
         // Only the first section of a name counts; the second keeps its lines.
         {"section-twice",
          [] {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FileTextTest, BrokenSurrogateWithoutMarkIsTakenAsBytes) {
-    const std::string bytes = Utf16Le(u"Sound=1") + "\x00\xDC"s;
+    const std::string bytes = Utf16Le(u"Sound=1") + "\x01\xDC"s;
     EXPECT_TRUE(LooksLikeUtf16LittleEndian(bytes));
     EXPECT_EQ(DecodeFileText(bytes)->Encoding, FileEncoding::Bytes);
 }

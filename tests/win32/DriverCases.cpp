@@ -126,6 +126,12 @@ void ReadOnlyFile(const Setting& setting) {
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     Choose(Sound);
+    std::wstring balloon;
+    Check(WaitFor([&] { return !(balloon = ShellBalloonText()).empty(); }, 15000),
+          "no balloon tells of the refused save");
+    Check(balloon.find(L"Die Einstellungen konnten nicht gespeichert werden: ") == 0 &&
+              balloon.find(L"Kippwerk.ini ist schreibgesch\u00FCtzt.") != std::wstring::npos,
+          "the balloon says: " + Narrow(balloon));
     Choose(Aktiv);
     ExitThroughMenu(program);
     const auto after = ReadFileBytes(place.Ini);

@@ -204,8 +204,18 @@ void UnreadableFile(const Setting& setting) {
           "this user may not read");
 
     {
+        // The defaults apply, and the tooltip and a balloon say why.
         KippwerkProcess program(place.Exe);
-        ExpectLoaded(program, place, kDefaults);
+        program.WaitReady();
+        ExpectToolTip(
+            L"Kippwerk - Aktiv\nKippwerk.ini nicht lesbar, es gelten die Voreinstellungen");
+        ExpectRunValues(place, 0);
+        std::wstring balloon;
+        Check(WaitFor([&] { return !(balloon = ShellBalloonText()).empty(); }, 15000),
+              "no balloon tells of the unreadable file");
+        Check(balloon.find(L"Kippwerk.ini sind nicht lesbar; es gelten die Voreinstellungen.") !=
+                  std::wstring::npos,
+              "the balloon says: " + Narrow(balloon));
         Choose(Sound);
         ExitThroughMenu(program);
     }

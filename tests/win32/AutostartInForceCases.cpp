@@ -1,7 +1,7 @@
 // A start without a stored "Autostart" changes no Run value and marks the
 // mode that the values put in force; a stored mode already in force writes
-// nothing; a refused change keeps the mark and says why. The mark shows in
-// the "Autostart" that the exit stores: the mode marked in the menu.
+// nothing; a refused change keeps the mark and says why. The exit stores the
+// mode marked.
 
 #include <windows.h>
 
@@ -55,6 +55,10 @@ std::string Describe(const RunValues& values) {
            one("HKLM-32", values.Machine32);
 }
 
+MenuItem ItemOfMode(const char* mode) {
+    return static_cast<MenuItem>(KeinAutostart + std::stoi(mode));
+}
+
 void ExpectUnchanged(const RunValues& before, const std::string& when) {
     const RunValues now = ReadRunValues();
     Check(now == before,
@@ -91,7 +95,7 @@ void FirstStartChangesNoRunValue(const Setting& setting) {
         {
             KippwerkProcess program(place.Exe);
             program.WaitReady();
-            Sync();
+            ExpectMarks(true, true, ItemOfMode(row.Marked));
             ExpectUnchanged(values, row.Name);
             ExitThroughMenu(program);
         }
@@ -135,7 +139,7 @@ void StandardUserStartedByMachineValue(const Setting& setting) {
     {
         KippwerkProcess program(place.Exe);
         program.WaitReady();
-        Sync();
+        ExpectMarks(true, true, AutostartAlle);
         ExpectUnchanged(values, "the first start");
         ExitThroughMenu(program);
     }
@@ -145,7 +149,7 @@ void StandardUserStartedByMachineValue(const Setting& setting) {
     // The next logon: the stored mode is in force, so nothing is written or told.
     KippwerkProcess program(place.Exe);
     program.WaitReady();
-    Sync();
+    ExpectMarks(true, true, AutostartAlle);
     ExpectNoBalloon("at a start with the mode in force");
     ExpectUnchanged(values, "a start with Autostart=2 stored");
     Check(ReadFileBytes(place.Ini) == stored, "the start wrote Kippwerk.ini");
@@ -157,6 +161,7 @@ void StandardUserStartedByMachineValue(const Setting& setting) {
     ExpectBalloon(L"Es bleibt bei \u201EAutostart f\u00FCr alle Benutzer\u201C",
                   "which mode stays in force");
     ExpectUnchanged(values, "the refused removal");
+    ExpectMarks(true, true, AutostartAlle);
     ExpectStored(place, {"1", "1", "2"});  // saved at the click
     ExitThroughMenu(program);
     ExpectStored(place, {"1", "1", "2"});

@@ -147,7 +147,7 @@ void AutostartItems(const Setting& setting) {
     WriteRunValue(true, old);
     KippwerkProcess program(place.Exe);
     program.WaitReady();
-    Sync();
+    ExpectMarks(true, true, AutostartAlle);
     const auto kept = ReadRunValue(true);
     Check(kept && kept->Text == old && !ReadRunValue(false),
           "a start without a stored mode changed the Run values");

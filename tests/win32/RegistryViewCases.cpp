@@ -64,7 +64,7 @@ void PortableCopyChangesNoRunValue(const Setting& setting) {
     {
         KippwerkProcess program(place.Exe);
         program.WaitReady();
-        Sync();
+        ExpectMarks(true, true, AutostartAlle);
         Check(unchanged(), "the start of the copy changed the installed copy's Run values");
         ExitThroughMenu(program);
     }

@@ -120,8 +120,9 @@ void AllUsersAutostartRefused(const Setting& setting) {
                   balloon.find(L"Es bleibt bei \u201EAutostart f\u00FCr aktuellen Benutzer") !=
                       std::wstring::npos,
               "the balloon says: " + Narrow(balloon));
-        // The user's value still starts the program.
+        // The user's value still starts the program, and the mark stays on it.
         ExpectRunValues(place, 1);
+        ExpectMarks(true, true, AutostartBenutzer);
     }
     ExitThroughMenu(program);
     ExpectStored(place, Stored{"1", "1", "1"});  // the mode in force

@@ -130,7 +130,9 @@ void ExpectBalloon(const std::wstring& part, const std::string& what) {
 // A user without administrator rights, started by the machine's value.
 void StandardUserStartedByMachineValue(const Setting& setting) {
     const auto place = PrepareCase(setting, "standard-user-started-by-machine-value");
-    const std::wstring self = L"\"" + place.Exe + L"\"";
+    // As an installer may have written the path: in other letter case.
+    std::wstring self = L"\"" + place.Exe + L"\"";
+    CharUpperW(self.data());
     const RunValues values{{}, self, {}};
     WriteRunValues(values);
     ReadOnlyMachineRunKey readOnly;

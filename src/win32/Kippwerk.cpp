@@ -101,9 +101,6 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
     MainWindow mainWindow(application.Title, form, application, retryTimer);
 
-    // Whatever the mode: an all-users value of the other build would start
-    // the program for everybody.
-    RemoveFromOtherBuildsView(application.Title);
     form.FormCreate();
     application.Run();
     // The hotkey goes back before the mutex: a start that takes the mutex

@@ -176,6 +176,8 @@ class FakeAutostartStore : public IAutostartStore {
                 value->second != kHidden && starts == command};
     }
     bool UserEntryOverridesMachine() const override { return CanHide; }
+    void RemoveStrayEntries(const std::string& name) override { StrayRemovals.push_back(name); }
+    std::vector<std::string> StrayRemovals;
     static constexpr const char* kHidden = "hidden";
     static constexpr const char* kDisabled = "disabled:";
 

@@ -7,9 +7,11 @@ each written to a file of its own)."""
 
 from __future__ import annotations
 
+import contextlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 import uuid
@@ -186,14 +188,14 @@ class Session:
             self.start(["waybar", "-c", config, "-s", style], self.root / "waybar.log")
 
     def down(self):
+        # Newest first: Kippwerk still finds KWin to take its script out.
         for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(15)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            for sig, patience in ((signal.SIGTERM, 15), (signal.SIGKILL, None)):
+                if proc.poll() is not None:
+                    break
+                proc.send_signal(sig)
+                with contextlib.suppress(subprocess.TimeoutExpired):
+                    proc.wait(patience)
         if self.display is not None:
             self.display.release()
 

@@ -70,35 +70,96 @@ Var AllUsers  ; 1: for all users (Program Files, HKLM); 0: for the current user
   ${EndIf}
 !macroend
 
-; Ends a running Kippwerk as the end of a session does: WM_CLOSE to its main
-; window, so that it saves its settings; then waits up to 20 s for it to go.
+Var EndedKippwerk  ; 1 once a running Kippwerk of this installation was ended
+
+; The main window of a Kippwerk that runs from this installation's folder, or
+; 0: a copy elsewhere (a portable one) is the user's and is left alone. Its
+; process id in $R1.
+!macro INSTALLED_KIPPWERK_WINDOW un
+Function ${un}InstalledKippwerkWindow
+  Push $R0  ; a window of the class and title
+  Push $R2  ; the process handle
+  Push $R3  ; the program's path
+  StrCpy $R0 0
+  ${Do}
+    FindWindow $R0 "${MAIN_WINDOW_CLASS}" "${APP}" 0 $R0
+    ${If} $R0 = 0
+      ${Break}
+    ${EndIf}
+    StrCpy $R1 0
+    System::Call "user32::GetWindowThreadProcessId(p R0, *i .R1)"
+    ; PROCESS_QUERY_LIMITED_INFORMATION: enough also for an elevated process.
+    System::Call "kernel32::OpenProcess(i 0x1000, i 0, i R1) p.R2"
+    ${If} $R2 <> 0
+      StrCpy $R3 ""
+      System::Call "kernel32::QueryFullProcessImageNameW(p R2, i 0, w.R3, *i ${NSIS_MAX_STRLEN})"
+      System::Call "kernel32::CloseHandle(p R2)"
+      ; Compared in any letter case, as Windows names files.
+      ${If} $R3 == "$INSTDIR\Kippwerk.exe"
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+  Pop $R3
+  Pop $R2
+  Exch $R0
+FunctionEnd
+!macroend
+!insertmacro INSTALLED_KIPPWERK_WINDOW ""
+!insertmacro INSTALLED_KIPPWERK_WINDOW "un."
+
+; Ends this installation's running Kippwerk as the end of a session does:
+; WM_CLOSE to its main window, so that it saves its settings; then waits up to
+; 20 s for it to go. One that does not go stops the (un)installation with a
+; message, or, silent, with exit code 3.
 !macro END_KIPPWERK un
 Function ${un}EndKippwerk
-  Push $0
-  Push $1
+  Push $0  ; the window
+  Push $1  ; tries
+  Push $2  ; its process id, then the process
+  Push $3  ; the time of the first try
+  Push $R1
   StrCpy $1 0
+  System::Call "kernel32::GetTickCount() i.r3"
   ${Do}
-    FindWindow $0 "${MAIN_WINDOW_CLASS}" "${APP}"
+    Call ${un}InstalledKippwerkWindow
+    Pop $0
     ${If} $0 = 0
       ${Break}
     ${EndIf}
+    StrCpy $2 $R1
     ${If} $1 = 0
       DetailPrint "Kippwerk wird beendet ..."
+      StrCpy $EndedKippwerk 1
     ${EndIf}
-    ${If} $1 >= 200
+    System::Call "kernel32::GetTickCount() i.R1"
+    IntOp $R1 $R1 - $3
+    ${If} $R1 >= 20000
+      DetailPrint "$(NotEnded)"
       MessageBox MB_OK|MB_ICONSTOP "$(NotEnded)" /SD IDOK
       SetErrorLevel 3
       Quit
     ${EndIf}
     ; Again every few seconds, in case the first one arrived during start-up.
-    IntOp $0 $1 % 30
-    ${If} $0 = 0
-      FindWindow $0 "${MAIN_WINDOW_CLASS}" "${APP}"
+    IntOp $R1 $1 % 30
+    ${If} $R1 = 0
       SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
     ${EndIf}
     Sleep 100
     IntOp $1 $1 + 1
   ${Loop}
+  ; The window goes before the process: its file is free only once the process has ended.
+  ${If} $EndedKippwerk = 1
+    ; SYNCHRONIZE
+    System::Call "kernel32::OpenProcess(i 0x00100000, i 0, i r2) p.r2"
+    ${If} $2 <> 0
+      System::Call "kernel32::WaitForSingleObject(p r2, i 10000)"
+      System::Call "kernel32::CloseHandle(p r2)"
+    ${EndIf}
+  ${EndIf}
+  Pop $R1
+  Pop $3
+  Pop $2
   Pop $1
   Pop $0
 FunctionEnd
@@ -188,6 +249,13 @@ Section "Kippwerk"
     !insertmacro WRITE_UNINSTALL_ENTRY HKLM
   ${Else}
     !insertmacro WRITE_UNINSTALL_ENTRY HKCU
+  ${EndIf}
+
+  ; A silent update gives back the Kippwerk that it ended, now the new one;
+  ; with pages, the finish page offers the start.
+  ${If} ${Silent}
+  ${AndIf} $EndedKippwerk = 1
+    Exec '"$INSTDIR\Kippwerk.exe"'
   ${EndIf}
 SectionEnd
 

@@ -77,6 +77,7 @@ std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store,
                                                          const std::string& name,
                                                          const std::string& command) {
     try {
+        store.RemoveStrayEntries(name);
         if (mode == 1 && store.Inspect(kCurrentUser, name, command).StartsCommand) {
             RemoveAutostartEntry(store, name, kAllUsers);
             return std::nullopt;

@@ -54,6 +54,9 @@ class IAutostartStore {
     // without one: the current user's entry goes, and a machine-wide entry
     // that is there stays in force, which is a refusal. Nothing when hidden.
     virtual std::optional<AutostartFailure> HideMachineEntry(const std::string& name);
+    // A stored mode is about to be put in force: entries of that name that lie
+    // outside both stores (another build's view of the registry) go, quietly.
+    virtual void RemoveStrayEntries(const std::string& /*name*/) {}
 };
 
 // True when the value was written.

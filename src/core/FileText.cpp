@@ -51,17 +51,10 @@ std::optional<std::uint32_t> NextCodePoint(std::string_view text, std::size_t& p
     return c;
 }
 
-}  // namespace
-
-std::optional<FileText> DecodeFileText(std::string allBytes) {
-    const bool little = allBytes.starts_with("\xFF\xFE");
-    const bool big = allBytes.starts_with("\xFE\xFF");
-    if (!little && !big) return FileText{std::move(allBytes), FileEncoding::Bytes};
-    std::string_view bytes = allBytes;
-    bytes.remove_prefix(2);
+std::optional<FileText> DecodeUtf16(std::string_view bytes, FileEncoding encoding) {
     if (bytes.size() % 2 != 0) return std::nullopt;
-
-    FileText text{{}, little ? FileEncoding::Utf16LittleEndian : FileEncoding::Utf16BigEndian};
+    const bool little = encoding != FileEncoding::Utf16BigEndian;
+    FileText text{{}, encoding};
     const auto unit = [&](std::size_t i) -> std::uint16_t {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
@@ -83,10 +76,53 @@ std::optional<FileText> DecodeFileText(std::string allBytes) {
     return text;
 }
 
+}  // namespace
+
+bool LooksLikeUtf16LittleEndian(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() % 2 != 0) return false;
+    std::size_t upperNuls = 0;
+    std::size_t lowerNuls = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        if (bytes[i] == '\0') ++lowerNuls;
+        if (bytes[i + 1] == '\0') ++upperNuls;
+    }
+    const std::size_t units = bytes.size() / 2;
+    // A NUL lower byte is U+0000 or a letter such as U+0100: rare in either case.
+    return upperNuls * 2 >= units && lowerNuls * 16 <= units;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        if (!NextCodePoint(text, pos)) return false;
+        // Overlong forms: a shorter sequence would have done.
+        const std::size_t length = pos - start;
+        const auto lead = static_cast<unsigned char>(text[start]);
+        const auto second = length > 1 ? static_cast<unsigned char>(text[start + 1]) : 0;
+        if ((length == 2 && lead < 0xC2) || (length == 3 && lead == 0xE0 && second < 0xA0) ||
+            (length == 4 && lead == 0xF0 && second < 0x90))
+            return false;
+    }
+    return true;
+}
+
+std::optional<FileText> DecodeFileText(std::string allBytes) {
+    const std::string_view bytes = allBytes;
+    if (bytes.starts_with("\xFF\xFE"))
+        return DecodeUtf16(bytes.substr(2), FileEncoding::Utf16LittleEndian);
+    if (bytes.starts_with("\xFE\xFF"))
+        return DecodeUtf16(bytes.substr(2), FileEncoding::Utf16BigEndian);
+    if (LooksLikeUtf16LittleEndian(bytes))
+        if (auto text = DecodeUtf16(bytes, FileEncoding::Utf16LittleEndianWithoutMark)) return text;
+    return FileText{std::move(allBytes), FileEncoding::Bytes};
+}
+
 std::string EncodeFileText(FileText text) {
     if (text.Encoding == FileEncoding::Bytes) return std::move(text.Utf8);
     const bool big = text.Encoding == FileEncoding::Utf16BigEndian;
-    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    std::string out = text.Encoding == FileEncoding::Utf16LittleEndianWithoutMark ? ""
+                      : big                                                       ? "\xFE\xFF"
+                                                                                  : "\xFF\xFE";
     // What DecodeFileText made plus ASCII edits is well formed; anything else
     // becomes U+FFFD rather than broken UTF-16.
     for (std::size_t pos = 0; pos < text.Utf8.size();) {

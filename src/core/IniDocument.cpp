@@ -94,7 +94,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 
 std::string IniDocument::NewLineEnding() const {
     const auto first = LineAt(0);
-    if (!first || first->End == first->ContentEnd) return "\n";  // no line ending yet
+    if (!first || first->End == first->ContentEnd) return EndingWhenNone_;
     return first->End - first->ContentEnd == 2 ? "\r\n" : "\n";
 }
 

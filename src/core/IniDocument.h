@@ -25,6 +25,10 @@ class IniDocument {
     // or adds the section at the end of the text.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
+    // The line ending that Set gives a text without any line ending yet
+    // ("\n" unless told: Windows files take "\r\n").
+    void SetNewLineWhenNone(std::string_view ending) { EndingWhenNone_ = ending; }
+
     const std::string& Text() const { return Text_; }
     // The text handed over, without a copy; the document is empty afterwards.
     std::string TakeText() && {
@@ -53,6 +57,7 @@ class IniDocument {
     std::string NewLineEnding() const;
 
     std::string Text_;
+    std::string EndingWhenNone_ = "\n";
     // The section found last, kept for the next lookup: a start looks up several
     // keys of one section, and a large file is then searched once.
     struct FoundSection {

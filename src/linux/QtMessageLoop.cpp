@@ -9,7 +9,7 @@ void QtMessageLoop::PostQuit() {
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void QtMessageLoop::Run() {
+void QtMessageLoop::Run(const std::function<bool()>& /*ended*/) {
     QApplication::exec();
 }
 

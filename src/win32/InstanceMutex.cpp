@@ -4,15 +4,25 @@ namespace kippwerk {
 
 InstanceMutex::InstanceMutex(const wchar_t* name)
     : Handle_(CreateMutexW(nullptr, TRUE, name)),
-      AlreadyExisted_(GetLastError() == ERROR_ALREADY_EXISTS) {}
+      AlreadyExisted_(GetLastError() == ERROR_ALREADY_EXISTS),
+      Owned_(Handle_ && !AlreadyExisted_) {}
 
 InstanceMutex::~InstanceMutex() {
     if (Handle_) CloseHandle(Handle_);
 }
 
-// A second instance does not own the mutex; its release fails unnoticed.
+bool InstanceMutex::TakeOver(DWORD timeoutMs) {
+    if (!Owned_ && Handle_) {
+        // Abandoned: the holder died without letting go; it runs no more either.
+        const DWORD result = WaitForSingleObject(Handle_, timeoutMs);
+        Owned_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    }
+    return Owned_;
+}
+
 void InstanceMutex::Release() {
-    ReleaseMutex(Handle_);
+    if (Owned_) ReleaseMutex(Handle_);
+    Owned_ = false;
 }
 
 }  // namespace kippwerk

@@ -42,6 +42,12 @@ bool SoundSetting() {
 
 constexpr UINT_PTR kRetryTimerId = 1;
 
+// How long a start waits for an instance that holds the mutex to let it go.
+// An instance lets it go only as it ends, after its hotkey: a start made in
+// that moment (a restart, an update) takes over and finds the hotkey free. A
+// start beside an instance that keeps running ends silently after this wait.
+constexpr DWORD kTakeOverWaitMs = 5000;
+
 // The test hook's value; unset gives null, and so the minute.
 std::string RetryHook() {
     wchar_t value[32] = {};
@@ -62,7 +68,10 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     }
 
     InstanceMutex mutex(L"KippwerkMutex");
-    if (mutex.AlreadyExisted()) application.Terminate();
+    // A one-shot start ends anyway and does not wait.
+    if (mutex.AlreadyExisted() &&
+        (application.TerminateRequested() || !mutex.TakeOver(kTakeOverWaitMs)))
+        application.Terminate();
 
     application.Title = kApplicationTitle;
     application.ShowMainForm = false;
@@ -92,13 +101,12 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
     MainWindow mainWindow(application.Title, form, application, retryTimer);
 
-    // Whatever the mode: an all-users value of the other build would start
-    // the program for everybody.
-    RemoveFromOtherBuildsView(application.Title);
     form.FormCreate();
     application.Run();
-    mutex.Release();
+    // The hotkey goes back before the mutex: a start that takes the mutex
+    // over registers the hotkey at once.
     form.FormDestroy();
+    mutex.Release();
     return 0;
 }
 

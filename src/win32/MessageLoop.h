@@ -7,9 +7,10 @@ namespace kippwerk {
 
 class MessageLoop : public IMessageLoop {
   public:
-    // Posted to the thread's queue, so a request made before Run is kept.
+    // Closes the thread's open menu, if any, and posts the quit to the
+    // thread's queue, so that a request made before Run is kept.
     void PostQuit() override;
-    void Run() override;
+    void Run(const std::function<bool()>& ended) override;
 };
 
 }  // namespace kippwerk

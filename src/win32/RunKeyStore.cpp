@@ -44,10 +44,13 @@ std::string RunKeyStore::Location(bool allUsers) const {
 
 AutostartEntry RunKeyStore::Inspect(bool allUsers, const std::string& name,
                                     const std::string& command) const {
-    HKEY key = nullptr;
+    HKEY opened = nullptr;
+    // Reading needs no more right than a standard user has on the machine's key.
     if (RegOpenKeyExW(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kRunKey, 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+                      KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return {};
+    const RunKey closer(opened);
+    const HKEY key = opened;
     const std::wstring valueName = Utf16(name);
     DWORD type = 0;
     DWORD size = 0;
@@ -67,7 +70,6 @@ AutostartEntry RunKeyStore::Inspect(bool allUsers, const std::string& name,
                                      static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
         }
     }
-    RegCloseKey(key);
     return entry;
 }
 
@@ -89,8 +91,7 @@ void RemoveFromOtherBuildsView(const std::string& name) {
     const REGSAM access =
         KEY_SET_VALUE | (view == RegistryView::Bits32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, access, &key) != ERROR_SUCCESS) return;
-    RegDeleteValueW(key, Utf16(name).c_str());
-    RegCloseKey(key);
+    RunKey(key).DeleteValue(name);
 }
 
 }  // namespace kippwerk

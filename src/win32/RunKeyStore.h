@@ -5,6 +5,10 @@
 
 namespace kippwerk {
 
+// Deletes the all-users value of that name from the registry view of the
+// other build (see RegistryView.h); quiet when there is none or no right to.
+void RemoveFromOtherBuildsView(const std::string& name);
+
 class RunKeyStore : public IAutostartStore {
   public:
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override;
@@ -12,10 +16,8 @@ class RunKeyStore : public IAutostartStore {
     AutostartEntry Inspect(bool allUsers, const std::string& name,
                            const std::string& command) const override;
     std::string Location(bool allUsers) const override;
+    // An all-users value of the other build would start the program for everybody.
+    void RemoveStrayEntries(const std::string& name) override { RemoveFromOtherBuildsView(name); }
 };
-
-// Deletes the all-users value of that name from the registry view of the
-// other build (see RegistryView.h); quiet when there is none or no right to.
-void RemoveFromOtherBuildsView(const std::string& name);
 
 }  // namespace kippwerk

@@ -6,7 +6,6 @@
 
 #include "LongPath.h"
 #include "ModulePath.h"
-#include "ProfileStore.h"
 #include "SettingsPlace.h"
 #include "Utf.h"
 #include "WholeFileStore.h"
@@ -72,7 +71,6 @@ std::wstring SettingsPath(const std::string& title) {
 }
 
 std::unique_ptr<IProfileStore> OpenSettingsStore(const std::wstring& path) {
-    if (path.size() < MAX_PATH) return std::make_unique<ProfileStore>(path);
     return std::make_unique<WholeFileStore>(path);
 }
 

@@ -12,8 +12,7 @@ namespace kippwerk {
 // and holds no such file, "%APPDATA%\<title>\<title>.ini", its folder made.
 std::wstring SettingsPath(const std::string& title);
 
-// The profile functions for a path they can take; the core's INI editor
-// over the whole file for a longer one.
+// The core's INI editor over the whole file, at a path of any length.
 std::unique_ptr<IProfileStore> OpenSettingsStore(const std::wstring& path);
 
 }  // namespace kippwerk

@@ -2,10 +2,6 @@
 
 #include "WindowsApi.h"
 
-#include <algorithm>
-
-#include "FileText.h"
-#include "IniDocument.h"
 #include "LongPath.h"
 #include "Utf.h"
 
@@ -13,100 +9,72 @@ namespace kippwerk {
 
 namespace {
 
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE handle) : Handle_(handle) {}
-    ~FileHandle() {
-        if (Valid()) CloseHandle(Handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    bool Valid() const { return Handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return Handle_; }
-
-  private:
-    HANDLE Handle_;
-};
-
-enum class Found { Missing, Unreadable, Read };
-
-Found ReadAll(const std::wstring& path, std::string& bytes) {
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::Missing
-                                                                              : Found::Unreadable;
-    }
-    char buffer[64 * 1024];
-    DWORD read = 0;
-    for (;;) {
-        if (!ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr)) return Found::Unreadable;
-        if (read == 0) return Found::Read;
-        bytes.append(buffer, read);
-    }
-}
-
-bool WriteAll(const std::wstring& path, const std::string& bytes) {
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-        DWORD written = 0;
-        if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return FlushFileBuffers(file.Get()) != FALSE;
-}
-
-// Asks the system whether this user may change the file, without changing it.
-bool MayWrite(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return false;
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.Valid();
+std::string AnsiToUtf8(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    return Utf8(wide);
 }
 
 }  // namespace
 
-std::string WholeFileStore::ReadString(std::string_view section, std::string_view key) {
+bool WholeFileStore::Load() {
+    const std::wstring path = LongPath(Path_);
+    // Taken before the read: a change made during it shows as a new stamp.
+    KnownStamp_ = StampOf(path);
     std::string bytes;
-    if (ReadAll(LongPath(Path_), bytes) != Found::Read) return {};
-    const auto text = DecodeFileText(bytes);
-    if (!text) return {};
-    return IniDocument(text->Utf8).Get(section, key).value_or(std::string());
+    const FileRead read = ReadWholeFile(path, bytes);
+    auto text = read == FileRead::Unreadable ? std::nullopt : DecodeFileText(std::move(bytes));
+    if (!text) {
+        Known_.reset();
+        KnownStamp_.reset();
+        return false;
+    }
+    KnownEncoding_ = text->Encoding;
+    Known_.emplace(std::move(text->Utf8));
+    Known_->SetNewLineWhenNone("\r\n");
+    return true;
+}
+
+std::string WholeFileStore::ReadString(std::string_view section, std::string_view key) {
+    if (!Known_ && !Unreadable_) Unreadable_ = !Load();
+    if (!Known_) return {};
+    std::string value = Known_->Get(section, key).value_or(std::string());
+    // The profile functions ended a value at a NUL; so does this.
+    if (const auto nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
+    if (KnownEncoding_ == FileEncoding::Bytes && !IsUtf8(value)) return AnsiToUtf8(value);
+    return value;
 }
 
 bool WholeFileStore::WriteString(std::string_view section, std::string_view key,
                                  std::string_view value) {
-    const std::wstring path = LongPath(Path_);
-    std::string bytes;
-    const Found found = ReadAll(path, bytes);
-    // A file that cannot be read or understood, or may not be written, is
-    // never replaced by a new one.
-    if (found == Found::Unreadable || (found == Found::Read && !MayWrite(path))) return false;
-    auto text = DecodeFileText(bytes);
-    if (!text) return false;
-    IniDocument document(text->Utf8);
-    document.Set(section, key, value);
-    text->Utf8 = document.Text();
+    const ProfileWrite write{section, key, value};
+    return WriteStrings({&write, 1});
+}
 
-    // A new file beside the old one, moved over it: a crash leaves one or the other.
-    const std::wstring temporary = path + L".tmp-" + std::to_wstring(GetCurrentProcessId());
-    DeleteFileW(temporary.c_str());
-    if (!WriteAll(temporary, EncodeFileText(*text)) ||
-        !MoveFileExW(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary.c_str());
+bool WholeFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
+    // A file changed by hand since it was read is read again, so that its
+    // other lines are kept; one that cannot be read is never replaced.
+    if (!Known_ || !KnownStamp_ || StampOf(LongPath(Path_)) != KnownStamp_) {
+        if (!Load()) {
+            WhyNotWritten_ = WriteResult::Unreadable;
+            return false;
+        }
+    }
+    for (const ProfileWrite& write : writes) Known_->Set(write.Section, write.Key, write.Value);
+    const bool bytes = KnownEncoding_ == FileEncoding::Bytes;
+    const std::string encoded = bytes ? "" : EncodeFileText({Known_->Text(), KnownEncoding_});
+    WhyNotWritten_ =
+        ReplaceWholeFile(LongPath(Path_), bytes ? std::string_view(Known_->Text()) : encoded);
+    if (WhyNotWritten_ != WriteResult::Written) {
+        // What the file holds now is not known: the next save reads it.
+        Known_.reset();
+        KnownStamp_.reset();
         return false;
     }
+    KnownStamp_ = StampOf(LongPath(Path_));
     return true;
 }
 

@@ -1,10 +1,16 @@
 #pragma once
-// The settings file where the profile functions cannot reach it (a path
-// longer than MAX_PATH): the core's INI editor over the whole file, read and
-// replaced with the file functions. A UTF-16 file stays UTF-16.
+// The settings file at any path: the core's INI editor over the whole file,
+// read once at the first read and replaced whole at each save (read again
+// first only when someone else changed it). The file keeps its encoding
+// (8-bit, UTF-16LE with or without a byte-order mark) and every line that is
+// not written; a new file gets CRLF line ends.
 
+#include <optional>
 #include <string>
 
+#include "FileReplace.h"
+#include "FileText.h"
+#include "IniDocument.h"
 #include "IniFile.h"
 
 namespace kippwerk {
@@ -13,14 +19,27 @@ class WholeFileStore : public IProfileStore {
   public:
     explicit WholeFileStore(std::wstring path) : Path_(std::move(path)) {}
 
+    // An 8-bit file's value is UTF-8 where it is well formed (Notepad's way
+    // since Windows 10 1903), else text of the ANSI code page.
     std::string ReadString(std::string_view section, std::string_view key) override;
     bool WriteString(std::string_view section, std::string_view key,
                      std::string_view value) override;
+    bool WriteStrings(std::span<const ProfileWrite> writes) override;
     void Flush() override {}
     std::string FileName() const override;
+    WriteResult WhyNotWritten() const override { return WhyNotWritten_; }
+    bool Unreadable() const override { return Unreadable_; }
 
   private:
+    // The file as it is now; false when it exists but cannot be read or understood.
+    bool Load();
+
     std::wstring Path_;
+    std::optional<IniDocument> Known_;
+    FileEncoding KnownEncoding_ = FileEncoding::Bytes;
+    std::optional<FileStamp> KnownStamp_;
+    WriteResult WhyNotWritten_ = WriteResult::Written;
+    bool Unreadable_ = false;
 };
 
 }  // namespace kippwerk

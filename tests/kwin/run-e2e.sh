@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the Linux program in a headless Plasma Wayland session
-# (pytest, test_kwin.py); arguments go to pytest, e.g. -k menu.
+# (pytest, a file per topic; fixtures in conftest.py); arguments go to pytest,
+# e.g. -k menu. KIPPWERK_BIN picks the program (default build/linux/kippwerk).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # Debian's pytest belongs to Debian's Python, which another python3 on PATH may hide.

@@ -20,6 +20,14 @@ TEST(ApplicationTest, TerminationRequestIsQueuedOnceAndStopsNothing) {
 
     app.Run();
     EXPECT_EQ(loop.Runs, 1);
+    EXPECT_TRUE(loop.EndedAtRun);  // ends at the first turn, also when the quit was lost
+}
+
+TEST(ApplicationTest, LoopRunsUntilTerminationIsRequested) {
+    testing::FakeMessageLoop loop;
+    TApplication app(loop);
+    app.Run();
+    EXPECT_FALSE(loop.EndedAtRun);
 }
 
 }  // namespace

@@ -225,6 +225,8 @@ TEST_P(ApplyStoredAutostartModeTest, LeavesEntriesThatStartTheProgram) {
     if (GetParam().Machine) store.Values[true]["Kippwerk"] = *GetParam().Machine;
     EXPECT_FALSE(ApplyStoredAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand));
     EXPECT_EQ(store.Calls, GetParam().Calls);
+    // Also where nothing else is written: the stored mode is in force everywhere.
+    EXPECT_EQ(store.StrayRemovals, std::vector<std::string>{"Kippwerk"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -176,6 +176,8 @@ class FakeAutostartStore : public IAutostartStore {
                 value->second != kHidden && starts == command};
     }
     bool UserEntryOverridesMachine() const override { return CanHide; }
+    void RemoveStrayEntries(const std::string& name) override { StrayRemovals.push_back(name); }
+    std::vector<std::string> StrayRemovals;
     static constexpr const char* kHidden = "hidden";
     static constexpr const char* kDisabled = "disabled:";
 
@@ -199,9 +201,13 @@ class FakeAutostartStore : public IAutostartStore {
 class FakeMessageLoop : public IMessageLoop {
   public:
     void PostQuit() override { ++QuitsPosted; }
-    void Run() override { ++Runs; }
+    void Run(const std::function<bool()>& ended) override {
+        ++Runs;
+        EndedAtRun = ended();
+    }
     int QuitsPosted = 0;
     int Runs = 0;
+    bool EndedAtRun = false;  // what the loop's mark said when it started
 };
 
 class FakeTray : public ITrayIcon {

@@ -62,6 +62,17 @@ TEST(IniDocumentTest, NewSectionAndNewFile) {
     empty.Set("General", "Autostart", "0");
     EXPECT_EQ(empty.Text(), "[General]\nSound=1\nAktiv=1\nAutostart=0\n");
 
+    // A Windows file: CRLF where the text has no line ending to follow yet.
+    IniDocument windows("");
+    windows.SetNewLineWhenNone("\r\n");
+    windows.Set("General", "Sound", "1");
+    windows.Set("General", "Aktiv", "1");
+    EXPECT_EQ(windows.Text(), "[General]\r\nSound=1\r\nAktiv=1\r\n");
+    IniDocument unixFile("[Other]\na=b\n");  // one that has one keeps it
+    unixFile.SetNewLineWhenNone("\r\n");
+    unixFile.Set("General", "Sound", "1");
+    EXPECT_EQ(unixFile.Text(), "[Other]\na=b\n[General]\nSound=1\n");
+
     IniDocument other("[Other]\r\na=b");  // no newline at the end
     other.Set("General", "Sound", "1");
     EXPECT_EQ(other.Text(), "[Other]\r\na=b\r\n[General]\r\nSound=1\r\n");

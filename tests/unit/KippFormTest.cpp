@@ -124,6 +124,7 @@ TEST_P(FirstStartTest, ChangesNoEntryAndMarksTheModeInForce) {
     ini.Values["General"]["Sound"] = "0";  // a file, but no "Autostart" in it
     Create();
     EXPECT_TRUE(autostart.Calls.empty());
+    EXPECT_TRUE(autostart.StrayRemovals.empty());  // nor another build's entry
     EXPECT_EQ(autostart.Values, entriesBefore);
     EXPECT_EQ(Form().AutostartMode, GetParam().Marked);
     ExpectInvariants();

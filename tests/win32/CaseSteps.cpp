@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "Files.h"
+#include "MenuMarks.h"
 
 namespace e2e::steps {
 
@@ -23,6 +24,30 @@ Place PrepareCase(const Setting& setting, const std::string& name, SettingsFile 
 void Choose(MenuItem item) {
     OpenTrayMenu();
     ChooseMenuItem(item);
+}
+
+void ExpectMarks(bool aktiv, bool sound, MenuItem autostart) {
+    const std::vector<bool> wanted = {aktiv,
+                                      sound,
+                                      autostart == KeinAutostart,
+                                      autostart == AutostartBenutzer,
+                                      autostart == AutostartAlle,
+                                      false};
+    OpenTrayMenu();
+    // The pointer away from the menu, so that no item is highlighted.
+    SetCursorPos(0, 0);
+    std::optional<std::vector<bool>> marks;
+    WaitFor([&] { return (marks = OpenMenuMarks()) == wanted; }, 5000);
+    TapKey(VK_ESCAPE);
+    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu did not close on Escape");
+    const auto describe = [](const std::vector<bool>& list) {
+        std::string text;
+        for (const bool mark : list) text += mark ? 'x' : '-';
+        return text;
+    };
+    Check(marks.has_value(), "the menu's lines cannot be read from the screen");
+    Check(*marks == wanted, "the menu's marks are " + describe(*marks) + ", not " +
+                                describe(wanted) + " (x marked, top to bottom)");
 }
 
 void Sync() {

@@ -31,6 +31,9 @@ Place PrepareCase(const Setting& setting, const std::string& name,
                   SettingsFile file = SettingsFile::Removed);
 
 void Choose(MenuItem item);
+// Opens the menu and checks its marks as the screen shows them: "Aktiv" and
+// "Sound" as given, and the one autostart item that carries the radio mark.
+void ExpectMarks(bool aktiv, bool sound, MenuItem autostart);
 // Opening and closing the menu: once it was open, every hotkey message sent
 // before it has been handled, because the program takes its messages in order.
 void Sync();

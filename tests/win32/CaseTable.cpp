@@ -11,12 +11,15 @@ const std::vector<Suite>& CaseTable() {
         {"e2e", Cases},
         {"e2e", SettingsPlaceCases},
         {"e2e", RegistryViewCases},
+        {"e2e", AutostartInForceCases},
         {"e2e", HotKeyChoiceCases},
         {"e2e", UserWindowCases},
         {"faults", DamagedFileCases},
         {"faults", RaceCases},
+        {"faults", LargeSaveCases},
         {"installer", InstallerCases},
         {"e2e", SavedAtOnceCases},
+        {"e2e", EndingCases},
     };
     return table;
 }

@@ -17,7 +17,9 @@ struct Suite {
 const std::vector<Suite>& CaseTable();
 
 // Lists of cases in source files of their own.
-const std::vector<Case>& SettingsPlaceCases();  // SettingsPlaceCases.cpp
-const std::vector<Case>& RegistryViewCases();   // RegistryViewCases.cpp
+const std::vector<Case>& SettingsPlaceCases();     // SettingsPlaceCases.cpp
+const std::vector<Case>& RegistryViewCases();      // RegistryViewCases.cpp
+const std::vector<Case>& EndingCases();            // EndingCases.cpp
+const std::vector<Case>& AutostartInForceCases();  // AutostartInForceCases.cpp
 
 }  // namespace e2e

@@ -105,6 +105,14 @@ const std::vector<DamagedFile>& Rows() {
                  L"Aktiv=0\r\nAutostart=1\r\n");
          },
          {"0", "0", "1"}},
+        // As some editors save it: detected by its NULs, kept without a mark.
+        {"utf-16le-without-byte-order-mark",
+         [] {
+             return Utf16(
+                 L"[Other]\r\nKeep=Pr\u00FCfung \u03A9\r\n; a comment\r\n[General]\r\n"
+                 L"Sound=0\r\nAktiv=0\r\nAutostart=1\r\n[Last]\r\nKey=value\r\n");
+         },
+         {"0", "0", "1"}},
         // Only the first section of a name counts; the second keeps its lines.
         {"section-twice",
          [] {
@@ -196,8 +204,18 @@ void UnreadableFile(const Setting& setting) {
           "this user may not read");
 
     {
+        // The defaults apply, and the tooltip and a balloon say why.
         KippwerkProcess program(place.Exe);
-        ExpectLoaded(program, place, kDefaults);
+        program.WaitReady();
+        ExpectToolTip(
+            L"Kippwerk - Aktiv\nKippwerk.ini nicht lesbar, es gelten die Voreinstellungen");
+        ExpectRunValues(place, 0);
+        std::wstring balloon;
+        Check(WaitFor([&] { return !(balloon = ShellBalloonText()).empty(); }, 15000),
+              "no balloon tells of the unreadable file");
+        Check(balloon.find(L"Kippwerk.ini sind nicht lesbar; es gelten die Voreinstellungen.") !=
+                  std::wstring::npos,
+              "the balloon says: " + Narrow(balloon));
         Choose(Sound);
         ExitThroughMenu(program);
     }

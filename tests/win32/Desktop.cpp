@@ -191,4 +191,38 @@ void BroadcastTaskbarCreated() {
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
 }
 
+// The text of the balloon that the shell shows beside an icon, read from the
+// shell's own memory as its tooltip is; empty while none is shown.
+std::wstring ShellBalloonText() {
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    DWORD shell = 0;
+    GetWindowThreadProcessId(tray, &shell);
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != shell || !(GetWindowLongW(w, GWL_STYLE) & TTS_BALLOON)) continue;
+        HANDLE process =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
+        if (!process) return {};
+        constexpr SIZE_T kTextOffset = 1024;
+        auto* remote = static_cast<char*>(
+            VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
+        WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
+        DWORD_PTR found = 0;
+        SendMessageTimeoutW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 5000, &found);
+        wchar_t text[1024] = {};
+        ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t),
+                          nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+        if (found && text[0]) return text;
+    }
+    return {};
+}
+
 }  // namespace e2e

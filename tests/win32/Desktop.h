@@ -40,6 +40,9 @@ bool MenuOpen();
 
 // The tooltip text that the shell holds for the icon.
 std::wstring TrayToolTip();
+// The text of the balloon that the shell shows beside an icon, read from the
+// shell's own memory as its tooltip is; empty while none is shown.
+std::wstring ShellBalloonText();
 
 // Asks the shell whether it holds the icon of that window and id.
 bool ShellHasIcon(HWND owner, UINT id);

@@ -126,6 +126,12 @@ void ReadOnlyFile(const Setting& setting) {
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     Choose(Sound);
+    std::wstring balloon;
+    Check(WaitFor([&] { return !(balloon = ShellBalloonText()).empty(); }, 15000),
+          "no balloon tells of the refused save");
+    Check(balloon.find(L"Die Einstellungen konnten nicht gespeichert werden: ") == 0 &&
+              balloon.find(L"Kippwerk.ini ist schreibgesch\u00FCtzt.") != std::wstring::npos,
+          "the balloon says: " + Narrow(balloon));
     Choose(Aktiv);
     ExitThroughMenu(program);
     const auto after = ReadFileBytes(place.Ini);
@@ -135,11 +141,16 @@ void ReadOnlyFile(const Setting& setting) {
 
 void AutostartItems(const Setting& setting) {
     const auto place = PrepareCase(setting, "autostart");
-    // A value left behind in the machine's hive goes at the start in mode 0.
-    WriteRunValue(true, L"\"C:\\old\\Kippwerk.exe\"");
+    // A value in the machine's hive stays at a start without a stored mode;
+    // the first click puts the chosen mode in force.
+    const std::wstring old = L"\"C:\\old\\Kippwerk.exe\"";
+    WriteRunValue(true, old);
     KippwerkProcess program(place.Exe);
     program.WaitReady();
-    ExpectRunValues(place, 0);
+    ExpectMarks(true, true, AutostartAlle);
+    const auto kept = ReadRunValue(true);
+    Check(kept && kept->Text == old && !ReadRunValue(false),
+          "a start without a stored mode changed the Run values");
 
     Choose(AutostartBenutzer);
     ExpectRunValues(place, 1);
@@ -177,6 +188,8 @@ void KippSet(const Setting& setting) {
 void KippSetAndTerminate(const Setting& setting) {
     const auto place = PrepareCase(setting, "kippsetandterminate");
     // The start still brings the registry in line with the stored mode (0 here).
+    const std::string stored = "[General]\r\nAutostart=0\r\n";
+    WriteFileBytes(place.Ini, stored);
     WriteRunValue(false, L"\"C:\\old\\Kippwerk.exe\"");
     TargetWindow target;
     target.ToForeground();
@@ -184,7 +197,7 @@ void KippSetAndTerminate(const Setting& setting) {
     ExpectExit(program, "/KippSetAndTerminate");
     ExpectFlips(target, 1, true);
     ExpectFlipCount(target, 1);
-    Check(!FileExists(place.Ini), "/KippSetAndTerminate wrote Kippwerk.ini");
+    Check(ReadFileBytes(place.Ini) == stored, "/KippSetAndTerminate wrote Kippwerk.ini");
     ExpectRunValues(place, 0);
 }
 

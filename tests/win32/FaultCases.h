@@ -11,5 +11,7 @@ namespace e2e {
 const std::vector<Case>& DamagedFileCases();
 // Starts at the same moment, a run killed, the shell lost, a window gone at the press.
 const std::vector<Case>& RaceCases();
+// A run killed while it replaces a settings file of a hundred megabytes.
+const std::vector<Case>& LargeSaveCases();
 
 }  // namespace e2e

@@ -77,6 +77,26 @@ void UnreadableHotKey(const Setting& setting) {
     ExitThroughMenu(program);
 }
 
+// A value with an umlaut as Notepad saves it since Windows 10 1903 (UTF-8
+// without a mark), and as older editors did (the ANSI code page): both read
+// as "Ä". Wine's US layout has no key that types it, so the tooltip names
+// the value as it was read.
+void UmlautHotKeyInEitherEncoding(const Setting& setting) {
+    const auto place = PrepareCase(setting, "umlaut-hotkey-in-either-encoding");
+    const std::wstring told =
+        L"Kippwerk - Aktiv\nHotKey \u201EStrg+Alt+\u00C4\u201C nicht lesbar, es gilt " + kCtrlAltT;
+    for (const char* umlaut : {"\xC3\x84", "\xC4"}) {
+        WriteFileBytes(place.Ini, std::string("[General]\r\nHotKey=Strg+Alt+") + umlaut + "\r\n");
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExpectToolTip(told);
+        ExitThroughMenu(program);
+        Check(
+            IniValue(SettingsText(place), "General", "HotKey") == std::string("Strg+Alt+") + umlaut,
+            "the save changed the HotKey line");
+    }
+}
+
 // The other program ends its hold; switching "Aktiv" on takes the hotkey at once.
 void TakenHotKeyRetriedOnAktiv(const Setting& setting) {
     const auto place = PrepareCase(setting, "taken-hotkey-retried-on-aktiv");
@@ -125,6 +145,7 @@ void TakenHotKeyRetriedByTimer(const Setting& setting) {
 const std::vector<Case>& HotKeyChoiceCases() {
     static const std::vector<Case> cases = {
         {"unreadable-hotkey-told", UnreadableHotKey},
+        {"umlaut-hotkey-in-either-encoding", UmlautHotKeyInEitherEncoding},
         {"taken-hotkey-retried-on-aktiv", TakenHotKeyRetriedOnAktiv},
         {"taken-hotkey-retried-by-timer", TakenHotKeyRetriedByTimer},
     };

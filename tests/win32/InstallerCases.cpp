@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +208,192 @@ void InstallRunUninstall(const Installation& how) {
     Clear();
 }
 
+const Installation kForCurrentUser{"", L"/S /CurrentUser", false};
+
+// The installed program's place, for the current user.
+steps::Place InstalledPlace() {
+    const std::wstring dir = InstallDir(kForCurrentUser);
+    return {dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
+}
+
+void InstallSilently() {
+    const DWORD code = RunToEnd(Environment(L"KIPPWERK_SETUP"), kForCurrentUser.Switches, 180000);
+    Check(code == 0, "the silent install ended with exit code " + std::to_string(code));
+    ExpectInstalled(kForCurrentUser, Environment(L"KIPPWERK_VERSION"));
+}
+
+// The program file of a running process.
+std::wstring ImagePath(DWORD processId) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    Check(process != nullptr, "the process cannot be asked for its program");
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD length = MAX_PATH * 2;
+    const BOOL found = QueryFullProcessImageNameW(process, 0, path, &length);
+    CloseHandle(process);
+    Check(found != FALSE, "the process does not name its program");
+    return path;
+}
+
+// A copy of Kippwerk elsewhere (a portable one) is the user's: the install and
+// the uninstall, each run to its end, leave it running.
+void PortableCopySurvives(const Setting& setting) {
+    Clear();
+    const auto portable = steps::PrepareCase(setting, "portable-copy");
+    KippwerkProcess program(portable.Exe);
+    program.WaitReady();
+
+    InstallSilently();
+    Check(program.Running() && program.MainWindow(), "the install ended the portable copy");
+    const HWND only = FindWindowW(L"KippwerkMainWindow", nullptr);
+    Check(only == program.MainWindow() &&
+              !FindWindowExW(nullptr, only, L"KippwerkMainWindow", nullptr),
+          "the install started a Kippwerk although it had ended none");
+
+    const auto place = InstalledPlace();
+    RunToEnd(place.Dir + L"\\Deinstallieren.exe", L"/S", 180000);
+    Check(WaitFor([] { return !UninstallKeyExists(HKEY_CURRENT_USER); }, 180000),
+          "the uninstall did not run to its end");
+    Check(!FileExists(place.Exe), "the uninstall left Kippwerk.exe behind");
+    Check(program.Running() && program.MainWindow(), "the uninstall ended the portable copy");
+    program.WaitReady();  // and it still answers
+    steps::ExitThroughMenu(program);
+    Clear();
+}
+
+// A silent install over a running installed Kippwerk ends it, so that it
+// saves, and starts the new program from the same place afterwards.
+void SilentUpdateRestarts(const Setting&) {
+    Clear();
+    InstallSilently();
+    const auto place = InstalledPlace();
+    {
+        KippwerkProcess old(place.Exe);
+        old.WaitReady();
+        steps::Choose(steps::Sound);
+        InstallSilently();
+        steps::ExpectExit(old, "the silent update", 30000);
+    }
+    steps::ExpectStored(place, {"0", "1", "0"});
+    KippwerkProcess updated{KippwerkProcess::AlreadyStarted{}};
+    Check(CompareStringOrdinal(ImagePath(updated.Id()).c_str(), -1, place.Exe.c_str(), -1, TRUE) ==
+              CSTR_EQUAL,
+          "the Kippwerk running after the update is " + Narrow(ImagePath(updated.Id())));
+    updated.WaitReady();
+    TargetWindow target;
+    target.ToForeground();
+    PressHotKey();
+    steps::ExpectFlips(target, 1, true);
+    steps::ExitThroughMenu(updated);
+    Clear();
+}
+
+struct DialogSearch {
+    DWORD ProcessId;
+    const std::wstring* Words;
+    HWND Found;
+};
+
+BOOL CALLBACK OfferDialog(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (owner != search.ProcessId || std::wstring(className) != L"#32770" ||
+        !IsWindowVisible(window))
+        return TRUE;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        if (std::wstring(text).find(*search.Words) != std::wstring::npos) {
+            search.Found = window;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// The top-level dialog of the process that shows a text holding those words, or null.
+HWND DialogSaying(DWORD processId, const std::wstring& words) {
+    DialogSearch search{processId, &words, nullptr};
+    EnumWindows(OfferDialog, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// Runs the uninstaller in place (_?=), so that the exit code is its own. With
+// pages, it confirms the uninstall with Enter, as the user would, waits for
+// the message that Kippwerk cannot be ended and acknowledges it.
+DWORD UninstallInPlace(const steps::Place& place, bool silent) {
+    const std::wstring exe = place.Dir + L"\\Deinstallieren.exe";
+    std::wstring commandLine = L"\"" + exe + L"\" " + (silent ? L"/S " : L"") + L"_?=" + place.Dir;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    Check(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info) != FALSE,
+          "the uninstaller could not be started");
+    CloseHandle(info.hThread);
+    const std::unique_ptr<void, decltype(&CloseHandle)> process(info.hProcess, &CloseHandle);
+    const auto ended = [&] { return WaitForSingleObject(info.hProcess, 0) != WAIT_TIMEOUT; };
+    // Enter on the process's dialog that shows the words.
+    const auto answer = [&](const std::wstring& words, const std::string& what) {
+        HWND dialog = nullptr;
+        Check(WaitFor([&] { return (dialog = DialogSaying(info.dwProcessId, words)) || ended(); },
+                      120000) &&
+                  dialog,
+              "the uninstaller did not show " + what);
+        SetForegroundWindow(dialog);
+        WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000);
+        TapKey(VK_RETURN);
+        return dialog;
+    };
+    if (!silent) {
+        answer(L"", "its confirmation page");  // its one window so far
+        const HWND message =
+            answer(L"lie\u00DF sich nicht beenden", "that Kippwerk could not be ended");
+        Check(WaitFor([&] { return !IsWindow(message) || ended(); }, 10000),
+              "Enter did not close the message");
+    }
+    const bool done = WaitFor(ended, 120000);
+    if (!done) TerminateProcess(info.hProcess, 99);
+    Check(done, "the uninstaller did not end");
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+}
+
+// A Kippwerk that does not answer (its thread held) is not ended: the
+// uninstaller gives up after its wait, removes nothing, says so (silent: only
+// by its exit code 3).
+void UninstallerTellsWhenNotEnded(bool silent) {
+    Clear();
+    InstallSilently();
+    const auto place = InstalledPlace();
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    const DWORD threadId = GetWindowThreadProcessId(program.MainWindow(), nullptr);
+    const std::unique_ptr<void, decltype(&CloseHandle)> thread(
+        OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId), &CloseHandle);
+    Check(thread && SuspendThread(thread.get()) != DWORD(-1), "Kippwerk's thread cannot be held");
+    DWORD code = 0;
+    try {
+        code = UninstallInPlace(place, silent);
+    } catch (...) {
+        ResumeThread(thread.get());
+        throw;
+    }
+    ResumeThread(thread.get());
+
+    Check(code == 3, "the uninstaller ended with exit code " + std::to_string(code) +
+                         " although Kippwerk did not end");
+    Check(FileExists(place.Exe) && FileExists(place.Dir + L"\\Deinstallieren.exe") &&
+              UninstallKeyExists(HKEY_CURRENT_USER),
+          "the uninstaller removed parts although Kippwerk did not end");
+    // Let go, it takes the closes that waited and ends.
+    if (!program.WaitExit(10000)) steps::ExitByClose(program);
+    Clear();
+}
+
 }  // namespace
 
 const std::vector<Case>& InstallerCases() {
@@ -220,6 +407,12 @@ const std::vector<Case>& InstallerCases() {
         std::vector<Case> result;
         for (const auto& how : installations)
             result.push_back({how.Name, [how](const Setting&) { InstallRunUninstall(how); }});
+        result.push_back({"installer-spares-portable-copy", PortableCopySurvives});
+        result.push_back({"silent-update-restarts-kippwerk", SilentUpdateRestarts});
+        result.push_back({"uninstaller-tells-when-kippwerk-cannot-be-ended",
+                          [](const Setting&) { UninstallerTellsWhenNotEnded(true); }});
+        result.push_back({"uninstaller-says-when-kippwerk-cannot-be-ended",
+                          [](const Setting&) { UninstallerTellsWhenNotEnded(false); }});
         return result;
     }();
     return cases;

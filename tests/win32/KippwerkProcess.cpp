@@ -28,11 +28,14 @@ KippwerkProcess::KippwerkProcess(AlreadyStarted) {
 }
 
 KippwerkProcess::~KippwerkProcess() {
-    if (Running()) {
-        TerminateProcess(Info_.hProcess, 99);
-        WaitForSingleObject(Info_.hProcess, 10000);
-    }
+    Kill();
     CloseHandle(Info_.hProcess);
+}
+
+void KippwerkProcess::Kill() {
+    if (!Running()) return;
+    TerminateProcess(Info_.hProcess, 99);
+    WaitForSingleObject(Info_.hProcess, 10000);
 }
 
 bool KippwerkProcess::Running() const {

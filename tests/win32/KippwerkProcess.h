@@ -22,6 +22,8 @@ class KippwerkProcess {
 
     DWORD Id() const { return Info_.dwProcessId; }
     bool Running() const;
+    // Ended at once, as "taskkill /F" does: no code of it runs.
+    void Kill();
     // Waits until the main window answers from the message loop.
     void WaitReady();
     // The exit code, once the process ended within the time.

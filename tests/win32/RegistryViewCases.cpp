@@ -1,6 +1,7 @@
 // The machine's Run key in the other registry view (WOW6432Node, where the
 // 32-bit build keeps its value): a "Kippwerk" value there goes at every
-// start, in every mode, also on a start that ends at once.
+// start with a stored mode, also on a start that ends at once; a start
+// without one leaves it.
 
 #include <windows.h>
 
@@ -45,11 +46,45 @@ void OtherViewValueGoes(const Setting& setting) {
     }
 }
 
+// A copy from the zip started from another folder, beside an installed one,
+// with no settings file of its own: the installed copy's values stay, in both
+// views. The exit stores the mode they put in force.
+void PortableCopyChangesNoRunValue(const Setting& setting) {
+    const std::wstring installed = L"\"C:\\Program Files\\Kippwerk\\Kippwerk.exe\"";
+    const std::wstring installed32 = L"\"C:\\Program Files (x86)\\Kippwerk\\Kippwerk.exe\"";
+    const auto place = PrepareCase(setting, "portable-copy-beside-an-installed-one");
+    WriteRunValue(true, installed, KEY_WOW64_64KEY);
+    WriteRunValue(true, installed32, KEY_WOW64_32KEY);
+    const auto unchanged = [&] {
+        const auto machine = ReadRunValue(true, KEY_WOW64_64KEY);
+        const auto machine32 = ReadRunValue(true, KEY_WOW64_32KEY);
+        return machine && machine->Text == installed && machine32 &&
+               machine32->Text == installed32 && !ReadRunValue(false);
+    };
+    {
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExpectMarks(true, true, AutostartAlle);
+        Check(unchanged(), "the start of the copy changed the installed copy's Run values");
+        ExitThroughMenu(program);
+    }
+    Check(unchanged(), "the exit of the copy changed the installed copy's Run values");
+    ExpectStored(place, {"1", "1", "2"});  // marked: the machine's value starts Kippwerk
+    // The control: a copy with a stored mode of its own puts it in force in both views.
+    WriteFileBytes(place.Ini, "[General]\r\nAutostart=0\r\n");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ExpectRunValues(place, 0);
+    Check(!ReadRunValue(true, KEY_WOW64_32KEY), "the stored mode left the other build's value");
+    ExitThroughMenu(program);
+}
+
 }  // namespace
 
 const std::vector<Case>& RegistryViewCases() {
     static const std::vector<Case> cases = {
         {"run-value-in-other-view-goes-at-start", OtherViewValueGoes},
+        {"portable-copy-changes-no-run-value", PortableCopyChangesNoRunValue},
     };
     return cases;
 }

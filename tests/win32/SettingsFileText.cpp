@@ -11,15 +11,20 @@ namespace e2e {
 std::string Encoding(const std::string& bytes) {
     if (bytes.rfind("\xFF\xFE", 0) == 0) return "utf-16le";
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return "utf-8-bom";
+    // The settings files of the cases start with ASCII.
+    if (bytes.size() >= 4 && bytes.size() % 2 == 0 && bytes[0] != '\0' && bytes[1] == '\0' &&
+        bytes[3] == '\0')
+        return "utf-16le-without-mark";
     return "plain";
 }
 
 std::string FileText(const std::string& bytes) {
     const std::string encoding = Encoding(bytes);
     if (encoding == "utf-8-bom") return bytes.substr(3);
-    if (encoding != "utf-16le") return bytes;
-    std::wstring wide((bytes.size() - 2) / 2, L'\0');
-    std::copy_n(bytes.data() + 2, wide.size() * 2, reinterpret_cast<char*>(wide.data()));
+    if (encoding == "plain") return bytes;
+    const std::size_t mark = encoding == "utf-16le" ? 2 : 0;
+    std::wstring wide((bytes.size() - mark) / 2, L'\0');
+    std::copy_n(bytes.data() + mark, wide.size() * 2, reinterpret_cast<char*>(wide.data()));
     const int size = static_cast<int>(wide.size());
     const int length =
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);

@@ -9,7 +9,7 @@
 
 namespace e2e {
 
-// "utf-16le", "utf-8-bom" or "plain": the form that the profile functions keep.
+// "utf-16le", "utf-16le-without-mark", "utf-8-bom" or "plain": the form a save keeps.
 std::string Encoding(const std::string& bytes);
 // The text of a settings file: UTF-16 decoded to UTF-8, a byte-order mark dropped.
 std::string FileText(const std::string& bytes);

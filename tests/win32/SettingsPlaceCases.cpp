@@ -126,7 +126,14 @@ void LongSettingsPath(const Setting& setting) {
         const Stored stored = ReadStored(FileText(*after));
         Check(stored == wanted,
               row.Name + ": the file holds " + Describe(stored) + ", not " + Describe(wanted));
-        if (row.Bytes.empty()) continue;
+        if (row.Bytes.empty()) {
+            // A new file gets the line ends of every other Windows file.
+            for (std::size_t at = after->find('\n'); at != std::string::npos;
+                 at = after->find('\n', at + 1))
+                Check(at > 0 && (*after)[at - 1] == '\r',
+                      row.Name + ": the new file has a line ending in LF alone");
+            continue;
+        }
         Check(Encoding(*after) == Encoding(row.Bytes), row.Name + ": the file's encoding changed");
         Check(OtherLines(FileText(*after)) == OtherLines(FileText(row.Bytes)),
               row.Name + ": other lines of the file changed");
@@ -218,6 +225,31 @@ void ExeFolderReadOnlyWithFile(const Setting& setting) {
     Check(ReadFileBytes(ini) == appData, "the Kippwerk.ini in %APPDATA% was written");
 }
 
+// A Kippwerk.ini that may be written, in a folder that may not: the new file
+// cannot be made beside it, so the save is refused whole and says why.
+void ExeFolderReadOnlyFileWritable(const Setting& setting) {
+    const auto place = ReadOnlyFolder(setting, "exe-folder-read-only-file-writable");
+    const auto before = ReadFileBytes(place.Ini);
+    Check(before && ReadStored(FileText(*before)).Aktiv == "0",
+          "run-e2e.sh left no Kippwerk.ini with Aktiv=0 beside the program");
+    {
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExpectToolTip(L"Kippwerk - Inaktiv");
+        Choose(Sound);
+        std::wstring balloon;
+        Check(WaitFor([&] { return !(balloon = ShellBalloonText()).empty(); }, 15000),
+              "no balloon tells of the refused save");
+        Check(
+            balloon.find(L"Die Einstellungen konnten nicht gespeichert werden: der Ordner ") == 0 &&
+                balloon.find(L"exe-folder-read-only-file-writable ist nicht beschreibbar.") !=
+                    std::wstring::npos,
+            "the balloon says: " + Narrow(balloon));
+        ExitThroughMenu(program);
+    }
+    Check(ReadFileBytes(place.Ini) == before, "the Kippwerk.ini beside the program changed");
+}
+
 }  // namespace
 
 const std::vector<Case>& SettingsPlaceCases() {
@@ -226,6 +258,7 @@ const std::vector<Case>& SettingsPlaceCases() {
         {"long-exe-path", LongExePath, true},
         {"exe-folder-read-only", ExeFolderReadOnly, true},
         {"exe-folder-read-only-with-file", ExeFolderReadOnlyWithFile, true},
+        {"exe-folder-read-only-file-writable", ExeFolderReadOnlyFileWritable, true},
     };
     return cases;
 }

@@ -5,9 +5,6 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-#include <commctrl.h>
-
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "DriverCases.h"
 #include "Files.h"
 #include "KippwerkProcess.h"
+#include "MachineRunKey.h"
 #include "TargetWindow.h"
 
 namespace e2e {
@@ -24,92 +22,9 @@ namespace {
 
 using namespace steps;
 
-constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 bool TopMostStyle(HWND window) {
     return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
-
-// The text of the balloon that the shell shows beside an icon, read from the
-// shell's own memory as its tooltip is; empty while none is shown.
-std::wstring ShellBalloonText() {
-    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
-    DWORD shell = 0;
-    GetWindowThreadProcessId(tray, &shell);
-    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
-         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != shell || !(GetWindowLongW(w, GWL_STYLE) & TTS_BALLOON)) continue;
-        HANDLE process =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
-        if (!process) return {};
-        constexpr SIZE_T kTextOffset = 1024;
-        auto* remote = static_cast<char*>(
-            VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        TTTOOLINFOW info{};
-        info.cbSize = sizeof(info);
-        info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
-        WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
-        DWORD_PTR found = 0;
-        SendMessageTimeoutW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote),
-                            SMTO_ABORTIFHUNG, 5000, &found);
-        wchar_t text[1024] = {};
-        ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t),
-                          nullptr);
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-        CloseHandle(process);
-        if (found && text[0]) return text;
-    }
-    return {};
-}
-
-// The machine's Run key made read-only for everybody, as it is for a user
-// without administrator rights; the full rights come back at the end.
-class ReadOnlyMachineRunKey {
-  public:
-    ReadOnlyMachineRunKey() {
-        Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0,
-                              KEY_READ | WRITE_DAC | READ_CONTROL, nullptr, &Key_,
-                              nullptr) == ERROR_SUCCESS,
-              "the machine's Run key cannot be opened");
-        SetAccess(KEY_READ);
-        HKEY probe = nullptr;
-        const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &probe);
-        if (probe) RegCloseKey(probe);
-        Check(status == ERROR_ACCESS_DENIED,
-              "the machine's Run key stays writable (" + std::to_string(status) + ")");
-    }
-    ~ReadOnlyMachineRunKey() {
-        SetAccess(KEY_ALL_ACCESS);
-        RegCloseKey(Key_);
-    }
-    ReadOnlyMachineRunKey(const ReadOnlyMachineRunKey&) = delete;
-    ReadOnlyMachineRunKey& operator=(const ReadOnlyMachineRunKey&) = delete;
-
-  private:
-    void SetAccess(DWORD rights) {
-        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-        PSID everyone = nullptr;
-        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
-        EXPLICIT_ACCESSW access{};
-        access.grfAccessPermissions = rights;
-        access.grfAccessMode = SET_ACCESS;
-        access.grfInheritance = NO_INHERITANCE;
-        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-        access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
-        PACL acl = nullptr;
-        SetEntriesInAclW(1, &access, nullptr, &acl);
-        SetSecurityInfo(Key_, SE_REGISTRY_KEY,
-                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                        nullptr, acl, nullptr);
-        LocalFree(acl);
-        FreeSid(everyone);
-    }
-
-    HKEY Key_ = nullptr;
-};
 
 void MenuClosedWithEscape(const Setting& setting) {
     const auto place = PrepareCase(setting, "menu-escape");
@@ -205,8 +120,9 @@ void AllUsersAutostartRefused(const Setting& setting) {
                   balloon.find(L"Es bleibt bei \u201EAutostart f\u00FCr aktuellen Benutzer") !=
                       std::wstring::npos,
               "the balloon says: " + Narrow(balloon));
-        // The user's value still starts the program.
+        // The user's value still starts the program, and the mark stays on it.
         ExpectRunValues(place, 1);
+        ExpectMarks(true, true, AutostartBenutzer);
     }
     ExitThroughMenu(program);
     ExpectStored(place, Stored{"1", "1", "1"});  // the mode in force

@@ -61,7 +61,8 @@ read_only_folder() {
 
 # A read-only file and read-only program folders run as an unprivileged
 # user with a prefix of its own: Wine run by root writes through both.
-USER_CASES=(read-only-file exe-folder-read-only exe-folder-read-only-with-file long-settings-path)
+USER_CASES=(read-only-file exe-folder-read-only exe-folder-read-only-with-file
+  exe-folder-read-only-file-writable long-settings-path)
 TEST_USER=""
 USER_WORK=$E2E/work
 if [ "$(id -u)" -eq 0 ]; then
@@ -76,6 +77,9 @@ read_only_folder "$USER_WORK" exe-folder-read-only
 read_only_folder "$USER_WORK" long-settings-path
 read_only_folder "$USER_WORK" exe-folder-read-only-with-file \
   $'[General]\r\nSound=1\r\nAktiv=0\r\nAutostart=0\r\n'
+read_only_folder "$USER_WORK" exe-folder-read-only-file-writable \
+  $'[General]\r\nSound=1\r\nAktiv=0\r\nAutostart=0\r\n'
+chmod a+w "$(case_dir "$USER_WORK" exe-folder-read-only-file-writable)/Kippwerk.ini"
 if [ "$(id -u)" -ne 0 ]; then
   driver "" "$E2E/prefix" "$USER_WORK" "${USER_CASES[@]}"
 elif [ -z "$TEST_USER" ]; then
@@ -87,7 +91,8 @@ else
     fail "$name" "the unprivileged user's Wine prefix could not be made"
   done
 fi
-for name in exe-folder-read-only exe-folder-read-only-with-file long-settings-path; do
+for name in exe-folder-read-only exe-folder-read-only-with-file exe-folder-read-only-file-writable \
+  long-settings-path; do
   chmod -R u+w "$(case_dir "$USER_WORK" "$name")"
 done
 

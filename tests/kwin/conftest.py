@@ -1,0 +1,54 @@
+"""Fixtures of the end-to-end cases under a headless KWin: per case a Plasma
+Wayland session of its own (kwin_session.Session), torn down when the case
+is over. KIPPWERK_BIN picks the program (default build/linux/kippwerk); the
+helpers come from its build. A failed case names its session's files."""
+
+from __future__ import annotations
+
+import pytest
+
+import kwin_session as ks
+
+
+@pytest.fixture(scope="session")
+def build() -> ks.Build:
+    if ks.KWIN is None:
+        pytest.skip("kwin_wayland is not installed (package kwin-wayland)")
+    found = ks.Build()
+    missing = found.missing()
+    if missing:
+        pytest.skip("build the linux preset first: no " + ", ".join(map(str, missing)))
+    return found
+
+
+def _session(root, build, compose):
+    s = ks.Session(root, build, compose)
+    try:
+        s.up()
+        yield s
+    finally:
+        s.down()
+
+
+@pytest.fixture
+def session(tmp_path, build):
+    yield from _session(tmp_path, build, "Q")
+
+
+@pytest.fixture
+def drawn_session(tmp_path, build):
+    """A session whose screen can be shot (KWin draws with software OpenGL)."""
+    yield from _session(tmp_path, build, "O2")
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if not report.failed:
+        return
+    for name in ("session", "drawn_session"):
+        s = item.funcargs.get(name) if hasattr(item, "funcargs") else None
+        if s is not None:
+            listed = "\n".join(str(log) for log in s.logs())
+            report.sections.append(("kwin session", f"files in {s.root}\n{listed}"))

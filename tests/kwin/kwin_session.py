@@ -1,0 +1,414 @@
+"""A headless Plasma Wayland session of its own for one case: a private session
+bus, kwin_wayland --virtual with XWayland on a display claimed here, waybar
+as the StatusNotifierItem host; and what a person does there (key presses
+and clicks through KWin's fake-input protocol) and sees (KWin's own word on
+the windows' keep-above state, the tray item on the bus, the sounds played,
+each written to a file of its own)."""
+
+from __future__ import annotations
+
+import contextlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+import uuid
+from pathlib import Path
+
+import kwin_screen
+from x_display import XDisplay
+
+REPO = Path(__file__).resolve().parents[2]
+KWIN = shutil.which("kwin_wayland")
+
+# Linux input codes.
+KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 29, 56, 20, 21
+CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
+CTRL_ALT_Y = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y)
+
+# Linux button codes.
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
+WIDTH, HEIGHT = 1024, 768
+# The tray's colour in waybar, as our style sheet gives it.
+TRAY_COLOUR = (41, 128, 185)
+
+# The system's shortcut service, and an action of another program in it.
+KGLOBALACCEL = ("org.kde.kglobalaccel", "/kglobalaccel")
+OTHER_ACTION = "['otherprogram', 'Other action', 'Other Program', 'Other action']"
+QT_CTRL_ALT_T = 0x0C000054
+
+# The machine is shared and loaded: generous limits, always polled.
+TIMEOUT = 40
+
+
+def wait_for(what, check, timeout=TIMEOUT):
+    """Polls check until it gives something true, and returns that."""
+    end = time.monotonic() + timeout
+    while not (value := check()):
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.2)
+    return value
+
+
+class Build:
+    """The program under test and the helpers built beside it."""
+
+    def __init__(self) -> None:
+        # KIPPWERK_BIN names the program, from here or from the repository.
+        named = Path(os.environ.get("KIPPWERK_BIN", REPO / "build" / "linux" / "kippwerk"))
+        if not named.is_absolute() and not named.exists():
+            named = REPO / named
+        self.kippwerk = named.absolute()
+        # The helpers come from the program's own build, else from the linux preset's.
+        helpers = self.kippwerk.parent / "tests" / "kwin"
+        if not helpers.is_dir():
+            helpers = REPO / "build" / "linux" / "tests" / "kwin"
+        self.fakekeys = helpers / "kippwerk_fakekeys"
+        self.testwindow = helpers / "kippwerk_testwindow"
+
+    def missing(self) -> list[Path]:
+        return [p for p in (self.kippwerk, self.fakekeys, self.testwindow)
+                if not os.access(p, os.X_OK)]
+
+
+class Session:
+    """The session's processes, its files under root, and its bus."""
+
+    def __init__(self, root: Path, build: Build, compose="Q"):
+        """compose: KWin's renderer; screenshots need "O2" (software OpenGL)."""
+        self.root = root
+        self.build = build
+        self.compose = compose
+        self.procs: list[subprocess.Popen] = []
+        self.display: XDisplay | None = None
+        self.kippwerk = None
+        self.starts = 0
+        self.pointer_proc = None
+        home = root / "home"
+        self.settings = home / ".config" / "Kippwerk.ini"
+        self.kwin_log = root / "kwin.log"
+        self.sound_dir = root / "sounds"
+        self._make_home(home)
+        self.env = self._environment(home)
+
+    def _make_home(self, home: Path) -> None:
+        runtime = self.root / "runtime"
+        for d in (home / ".config", home / ".local/share/applications", runtime, self.sound_dir):
+            d.mkdir(parents=True, exist_ok=True)
+        runtime.chmod(0o700)
+        # Every sound opens the sink anew: ALSA pipes its samples to a command
+        # that leaves them, once complete, in a file of their own.
+        sink = self.root / "sound-sink"
+        sink.write_text(
+            "#!/bin/sh\n"
+            f'part=$(mktemp "{self.sound_dir}/.part-XXXXXX")\n'
+            'cat > "$part"\n'
+            f'mv "$part" "{self.sound_dir}/sound-$(date +%s%N).raw"\n'
+        )
+        sink.chmod(0o755)
+        (home / ".asoundrc").write_text(
+            'pcm.!default { type file slave.pcm "null" file "|%s" format "raw" }\n' % sink
+        )
+        # KWin grants fake input only to a program whose desktop file asks for it.
+        (home / ".local/share/applications/kippwerk-fakekeys.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=fakekeys\n"
+            f"Exec={self.build.fakekeys}\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
+        )
+
+    def _environment(self, home: Path) -> dict[str, str]:
+        """Of every program in the session; DISPLAY and the bus come once they are up."""
+        return {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(home),
+            "XDG_RUNTIME_DIR": str(self.root / "runtime"),
+            "XDG_CONFIG_HOME": str(home / ".config"),
+            "XDG_DATA_HOME": str(home / ".local/share"),
+            "XDG_SESSION_TYPE": "wayland",
+            # A name of its own in the session's own runtime folder.
+            "WAYLAND_DISPLAY": "wayland-kippwerk-test",
+            "QT_QPA_PLATFORM": "wayland",
+            "LANG": "C.UTF-8",
+            # No sound server here: straight to ALSA and its file sink.
+            "CANBERRA_DRIVER": "alsa",
+        }
+
+    # --- up and down ----------------------------------------------------------
+
+    def start(self, args, log: Path, env=None, fds=()) -> subprocess.Popen:
+        proc = subprocess.Popen(
+            [str(a) for a in args],
+            env={**self.env, **(env or {})},
+            stdin=subprocess.DEVNULL,
+            stdout=open(log, "wb"),
+            stderr=subprocess.STDOUT,
+            pass_fds=fds,
+        )
+        self.procs.append(proc)
+        return proc
+
+    def up(self):
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE,
+            env=self.env,
+        )
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        # The installed binary carries a file capability the sandbox refuses.
+        kwin = self.root / "kwin_wayland"
+        shutil.copyfile(KWIN, kwin)
+        kwin.chmod(0o755)
+        # XWayland listens on sockets made here, on a number that was free.
+        self.display = XDisplay()
+        self.env["DISPLAY"] = self.display.name
+        fds = self.display.fds()
+        self.start(
+            [kwin, "--virtual", "--xwayland", "--width", WIDTH, "--height", HEIGHT,
+             "--socket", self.env["WAYLAND_DISPLAY"], "--xwayland-display", self.display.name,
+             *[a for fd in fds for a in ("--xwayland-fd", fd)]],
+            self.kwin_log,
+            env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
+                 "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                 "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
+            fds=fds,
+        )
+        self.display.close_sockets()
+        wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
+        if shutil.which("waybar"):
+            config = self.root / "waybar.json"
+            config.write_text('{"layer": "top", "modules-right": ["tray"]}\n')
+            style = self.root / "waybar.css"
+            style.write_text(
+                "window#waybar { background-color: #15181d; }\n"
+                "#tray { background-color: #%02x%02x%02x; padding: 0 10px; }\n" % TRAY_COLOUR
+            )
+            self.start(["waybar", "-c", config, "-s", style], self.root / "waybar.log")
+
+    def down(self):
+        # Newest first: Kippwerk still finds KWin to take its script out.
+        for proc in reversed(self.procs):
+            for sig, patience in ((signal.SIGTERM, 15), (signal.SIGKILL, None)):
+                if proc.poll() is not None:
+                    break
+                proc.send_signal(sig)
+                with contextlib.suppress(subprocess.TimeoutExpired):
+                    proc.wait(patience)
+        if self.display is not None:
+            self.display.release()
+
+    # --- the bus and KWin -----------------------------------------------------
+
+    def gdbus(self, dest, path, method, *args):
+        result = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+             "--method", method, "--", *args],
+            env=self.env, capture_output=True, text=True, timeout=TIMEOUT,
+        )
+        if result.returncode != 0:
+            self.last_error = result.stderr.strip()
+            return None
+        return result.stdout.strip()
+
+    def has_owner(self, name):
+        return self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus.NameHasOwner", name) == "(true,)"
+
+    def script_loaded(self, plugin="kippwerk"):
+        return self.gdbus("org.kde.KWin", "/Scripting",
+                          "org.kde.kwin.Scripting.isScriptLoaded", plugin) == "(true,)"
+
+    def run_script(self, name, source):
+        """Runs a KWin script once; its print() lines go to KWin's log."""
+        plugin = f"{name}-{uuid.uuid4().hex}"
+        script = self.root / f"{plugin}.js"
+        script.write_text(source)
+        reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
+                           str(script), plugin)
+        assert reply, f"KWin did not load the script {name}: {getattr(self, 'last_error', '')}"
+        self.gdbus("org.kde.KWin", f"/{reply.strip('(,)')}", "org.kde.kwin.Script.run")
+        return plugin
+
+    def unload_script(self, plugin):
+        self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin)
+
+    def windows(self):
+        """Caption -> (keepAbove, active), as KWin itself sees them."""
+        token = uuid.uuid4().hex
+        marker = f"probe-{token} "
+        plugin = self.run_script(
+            "probe",
+            "var a = workspace.activeClient;\n"
+            "workspace.clientList().forEach(function (c) {\n"
+            f'  print("{marker}" + (c.keepAbove ? 1 : 0) + (c === a ? 1 : 0) + " " + c.caption);\n'
+            "});\n"
+            f'print("{marker}end");\n')
+
+        def lines():
+            text = self.kwin_log.read_text(errors="replace")
+            found = [line[line.index(marker) + len(marker):].rstrip('"')
+                     for line in text.splitlines() if marker in line]
+            return found if "end" in found else None
+
+        found = wait_for("the probe's report", lines)
+        self.unload_script(plugin)
+        return {line[3:]: (line[0] == "1", line[1] == "1") for line in found if line != "end"}
+
+    def above(self, caption):
+        return self.windows()[caption][0]
+
+    def activate(self, caption):
+        plugin = self.run_script(
+            "activate",
+            "workspace.clientList().forEach(function (c) {\n"
+            f'  if (c.caption === "{caption}") workspace.activeClient = c;\n'
+            "});\n")
+        wait_for(f"{caption} active", lambda: self.windows().get(caption, (0, 0))[1])
+        self.unload_script(plugin)
+
+    def open_window(self, caption):
+        """A native Wayland window with that caption."""
+        self.start([self.build.testwindow, caption], self.root / f"window-{caption}.log")
+        wait_for(caption, lambda: caption in self.windows())
+
+    def open_targets(self):
+        """A native window and, with xterm there, an XWayland one; their captions."""
+        self.open_window("native window")
+        if not shutil.which("xterm"):
+            return ["native window"]
+        self.start(["xterm", "-T", "xwayland window"], self.root / "xterm.log",
+                   env={"QT_QPA_PLATFORM": ""})
+        wait_for("the XWayland window", lambda: "xwayland window" in self.windows())
+        return ["native window", "xwayland window"]
+
+    # --- what a person does and sees ------------------------------------------
+
+    def pointer(self):
+        """The fake pointer, which stays: KWin gives the seat a pointer only
+        while it exists, and programs need a while to take it up."""
+        if self.pointer_proc is None:
+            self.pointer_proc = subprocess.Popen(
+                [str(self.build.fakekeys), "--serve"], env=self.env, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, text=True)
+            self.procs.append(self.pointer_proc)
+        return self.pointer_proc
+
+    def click(self, x, y, button=BTN_LEFT):
+        pointer = self.pointer()
+        pointer.stdin.write(f"click {x:.0f} {y:.0f} {button}\n")
+        pointer.stdin.flush()
+        assert pointer.stdout.readline().strip() == "done"
+
+    def screenshot(self, name):
+        return kwin_screen.screenshot(self.env["DBUS_SESSION_BUS_ADDRESS"],
+                                      self.root / f"{name}.png", WIDTH, HEIGHT)
+
+    def press(self, keys=CTRL_ALT_T):
+        result = subprocess.run([str(self.build.fakekeys), *map(str, keys)], env=self.env,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        assert result.returncode == 0, result.stderr
+
+    def sounds(self):
+        """The samples of every sound played so far, oldest first."""
+        return [f.read_bytes() for f in sorted(self.sound_dir.glob("sound-*.raw"))]
+
+    def sounds_once_quiet(self, count):
+        """The sounds, once at least count are whole and none is still playing."""
+        def quiet():
+            playing = any(self.sound_dir.glob(".part-*"))
+            found = None if playing else self.sounds()
+            return found if found is not None and len(found) >= count else None
+
+        return wait_for(f"{count} sounds played out", quiet)
+
+    def control_press(self, caption, keys=CTRL_ALT_T):
+        """A press that must flip the window, after one that must do nothing:
+        whatever that one did came before. The sounds once this one's has played."""
+        before = len(self.sounds())
+        was = self.above(caption)
+        self.activate(caption)
+        self.press(keys)
+        wait_for(f"the control press to flip {caption}", lambda: self.above(caption) != was)
+        return self.sounds_once_quiet(before + 1)
+
+    # --- Kippwerk ---------------------------------------------------------------
+
+    def start_kippwerk(self, *args, env=None):
+        self.starts += 1
+        log = self.root / f"kippwerk-{self.starts}.log"
+        self.kippwerk = self.start([self.build.kippwerk, *args], log, env=env)
+        return self.kippwerk
+
+    def answers_for_its_item(self):
+        """Only a running Kippwerk whose start is through answers for its tray item."""
+        return any((self.tooltip(item) or "").startswith("Kippwerk - ")
+                   for item in self.tray_items())
+
+    def start_ready(self):
+        """Kippwerk, once its script is in KWin and its hotkey taken."""
+        # Qt looks for a tray host once, when the icon is made.
+        icon = self.has_owner("org.kde.StatusNotifierWatcher")
+        proc = self.start_kippwerk()
+        wait_for("the Kippwerk script in KWin", self.script_loaded)
+        wait_for("Kippwerk's service", lambda: self.has_owner("org.kippwerk.Kippwerk"))
+        if icon:
+            # It answers on the bus once the hotkey is taken: by then a script
+            # left by an earlier Kippwerk has been replaced.
+            wait_for("Kippwerk's state in its tooltip", self.answers_for_its_item)
+        return proc
+
+    def settings_text(self):
+        return self.settings.read_text() if self.settings.exists() else ""
+
+    def stop_kippwerk(self, proc):
+        proc.terminate()
+        assert proc.wait(TIMEOUT) == 0, "Kippwerk did not end cleanly"
+
+    def tray_items(self):
+        """The bus name and object path of each item the tray host holds."""
+        reply = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.freedesktop.DBus.Properties.Get",
+                           "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        items = []
+        for found in re.findall(r"'([^']*StatusNotifierItem[^']*)'", reply or ""):
+            service, _, path = found.partition("/")
+            items.append((service, "/" + (path or "StatusNotifierItem")))
+        return items
+
+    def tray_item(self):
+        items = self.tray_items()
+        return items[0] if items else None
+
+    def tooltip(self, item=None):
+        """The tooltip's text as the tray host reads it from the item."""
+        service, path = item or wait_for("Kippwerk's item in the tray host", self.tray_item)
+        reply = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
+                           "org.kde.StatusNotifierItem", "ToolTip")
+        # (<(icon name, icon pixmaps, title, text)>,): Qt puts its tooltip in the title.
+        strings = re.findall(r"'((?:[^'\\]|\\.)*)'", reply or "")
+        if len(strings) < 2:
+            return None
+        return "\n".join(s for s in strings[-2:] if s).replace("\\n", "\n")
+
+    def wait_for_tray_host(self):
+        wait_for("waybar's tray host", lambda: self.has_owner("org.kde.StatusNotifierWatcher"))
+
+    # --- the system's shortcuts -------------------------------------------------
+
+    def other_program_takes_ctrl_alt_t(self):
+        """Whether another program got Ctrl+Alt+T from the system's shortcut service."""
+        assert self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.doRegister", OTHER_ACTION)
+        # Flag 2: the keys asked for now, not any the service remembers for the action.
+        given = self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
+                           f"[{QT_CTRL_ALT_T}]", "uint32 2")
+        return given == f"([{QT_CTRL_ALT_T}],)"
+
+    def other_program_lets_go(self):
+        assert self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.unregister",
+                          "otherprogram", "Other action") == "(true,)"
+
+    def logs(self):
+        """The session's log files, for a failure's report."""
+        return sorted(self.root.glob("*.log"))

@@ -1,0 +1,115 @@
+// The end of a run: a close that arrives while the tray menu is open, and a
+// start made while the last run ends, which must get the hotkey.
+
+#include <windows.h>
+
+#include <memory>
+
+#include "CaseSteps.h"
+#include "CaseTable.h"
+#include "Desktop.h"
+#include "Files.h"
+#include "TargetWindow.h"
+
+namespace e2e {
+
+namespace {
+
+using namespace steps;
+
+// The settings file goes while the run holds "Sound" off: only a save at the
+// end brings it back.
+void PrepareCloseCheck(const Place& place, KippwerkProcess& program) {
+    program.WaitReady();
+    Choose(Sound);
+    Check(WaitFor([&] { return FileExists(place.Ini); }, 10000), "the menu click saved nothing");
+    Check(DeleteFileW(place.Ini.c_str()) != FALSE, "Kippwerk.ini could not be deleted");
+}
+
+void ExpectEndedWithMenuClosed(KippwerkProcess& program, const Place& place,
+                               const std::string& how) {
+    ExpectExit(program, how);
+    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu stayed open after " + how);
+    ExpectStored(place, {"0", "1", "0"});
+}
+
+// An uninstaller sends WM_CLOSE while the user has the menu open.
+void CloseWhileMenuOpen(const Setting& setting) {
+    const auto place = PrepareCase(setting, "close-while-menu-open");
+    KippwerkProcess program(place.Exe);
+    PrepareCloseCheck(place, program);
+
+    OpenTrayMenu();
+    DWORD_PTR reply = 0;
+    Check(SendMessageTimeoutW(program.MainWindow(), WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &reply) != 0,
+          "WM_CLOSE got no reply while the menu was open");
+    ExpectEndedWithMenuClosed(program, place, "WM_CLOSE while the menu was open");
+}
+
+// WM_CLOSE arrives while the menu is open with "Kippwerk beenden" picked, and
+// Enter follows at once: both requests reach the run, which ends once.
+void ExitItemAfterCloseWhileMenuOpen(const Setting& setting) {
+    const auto place = PrepareCase(setting, "exit-item-after-close-while-menu-open");
+    KippwerkProcess program(place.Exe);
+    PrepareCloseCheck(place, program);
+
+    OpenTrayMenu();
+    for (int i = 0; i <= Beenden; ++i) TapKey(VK_DOWN);
+    Check(PostMessageW(program.MainWindow(), WM_CLOSE, 0, 0) != FALSE,
+          "WM_CLOSE could not be posted");
+    TapKey(VK_RETURN);
+    ExpectEndedWithMenuClosed(program, place,
+                              "WM_CLOSE and \"Kippwerk beenden\" while the menu was open");
+}
+
+// Each run ends, by WM_CLOSE or by its exit item, and the next is started
+// right before or right after the request, while the last run is still there.
+// Each start stays, and the last one holds the hotkey.
+void RestartWhileEnding(const Setting& setting) {
+    struct Row {
+        bool ByClose;     // WM_CLOSE, or "Kippwerk beenden"
+        bool StartFirst;  // the next start comes before the request
+    };
+    const Row rows[] = {{true, true}, {false, true}, {true, false}, {false, false}, {true, true}};
+    const auto place = PrepareCase(setting, "restart-while-ending");
+    TargetWindow target;
+    auto program = std::make_unique<KippwerkProcess>(place.Exe);
+    program->WaitReady();
+    int run = 0;
+    for (const auto& [byClose, startFirst] : rows) {
+        const std::string how = byClose ? "WM_CLOSE" : "\"Kippwerk beenden\"";
+        std::unique_ptr<KippwerkProcess> next;
+        if (startFirst) next = std::make_unique<KippwerkProcess>(place.Exe);
+        if (byClose)
+            Check(PostMessageW(program->MainWindow(), WM_CLOSE, 0, 0) != FALSE,
+                  "WM_CLOSE could not be posted");
+        else
+            Choose(Beenden);
+        if (!startFirst) next = std::make_unique<KippwerkProcess>(place.Exe);
+        ExpectExit(*program, how);
+        Check(WaitFor([&] { return next->MainWindow() != nullptr || !next->Running(); }, 20000) &&
+                  next->Running(),
+              "the start made as the last run ended by " + how + " did not stay (run " +
+                  std::to_string(++run) + ")");
+        next->WaitReady();
+        program = std::move(next);
+        ExpectToolTip(L"Kippwerk - Aktiv");  // no line that the hotkey is taken
+    }
+    target.ToForeground();
+    PressHotKey();
+    ExpectFlips(target, 1, true);
+    ExitThroughMenu(*program);
+}
+
+}  // namespace
+
+const std::vector<Case>& EndingCases() {
+    static const std::vector<Case> cases = {
+        {"close-while-menu-open", CloseWhileMenuOpen},
+        {"exit-item-after-close-while-menu-open", ExitItemAfterCloseWhileMenuOpen},
+        {"restart-while-ending-holds-hotkey", RestartWhileEnding},
+    };
+    return cases;
+}
+
+}  // namespace e2e

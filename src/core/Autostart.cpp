@@ -77,14 +77,16 @@ std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store,
                                                          const std::string& name,
                                                          const std::string& command) {
     try {
-        store.RemoveStrayEntries(name);
-        if (mode == 1 && store.Inspect(kCurrentUser, name, command).StartsCommand) {
-            RemoveAutostartEntry(store, name, kAllUsers);
-            return std::nullopt;
+        if (mode == 1) {
+            const AutostartEntry user = store.Inspect(kCurrentUser, name, command);
+            if (user.StartsCommand || user.NamesExistingProgram) {
+                RemoveAutostartEntry(store, name, kAllUsers);
+                return std::nullopt;
+            }
         }
         if (mode == 2) {
             const AutostartEntry machine = store.Inspect(kAllUsers, name, command);
-            if (machine.StartsCommand && machine.Enabled) {
+            if (machine.Enabled && (machine.StartsCommand || machine.NamesExistingProgram)) {
                 RemoveAutostartEntry(store, name, kCurrentUser);
                 return std::nullopt;
             }
@@ -92,6 +94,8 @@ std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store,
     } catch (...) {
         // A store that cannot be read is written as at a click.
     }
+    // Only a mode that must be put in force clears entries outside both stores.
+    store.RemoveStrayEntries(name);
     return ApplyAutostartMode(store, mode, name, command);
 }
 

@@ -26,6 +26,9 @@ struct AutostartEntry {
     bool Enabled = false;
     // It names the program whose command was asked about.
     bool StartsCommand = false;
+    // It names a program file that exists (another copy of Kippwerk, say); an
+    // entry of a program that was moved or deleted names none.
+    bool NamesExistingProgram = false;
     bool operator==(const AutostartEntry&) const = default;
 };
 
@@ -72,9 +75,11 @@ std::optional<AutostartFailure> ApplyAutostartMode(IAutostartStore& store, std::
                                                    const std::string& name,
                                                    const std::string& command);
 
-// The same for a mode read from the settings file at a start: an entry that
-// already starts this program is left as it is, so that a start rewrites
-// nothing (and keeps a desktop's own switch on the entry).
+// The same for a mode read from the settings file at a start: where the mode
+// is in force already, an entry is left as it is, so that a start rewrites
+// nothing: one that starts this program (a desktop's own switch on it
+// included), or one of another copy that exists (an installed copy's, seen by
+// a portable one). An entry of a program that is gone is written anew.
 std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store, std::uint8_t mode,
                                                          const std::string& name,
                                                          const std::string& command);

@@ -34,6 +34,9 @@ AutostartEntry XdgAutostartStore::Inspect(bool allUsers, const std::string& name
     const DesktopEntryStart start = ReadDesktopEntryStart(*text);
     entry.Enabled = !start.Disabled && start.Program.has_value();
     entry.StartsCommand = start.Program && *start.Program == DesktopEntryExecProgram(command);
+    // A bare name is looked up in the PATH at logon: taken to be there.
+    entry.NamesExistingProgram = start.Program && (start.Program->find('/') == std::string::npos ||
+                                                   std::filesystem::exists(*start.Program, error));
     return entry;
 }
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Autostart.h"
 #include "Fakes.h"
 
@@ -225,8 +227,13 @@ TEST_P(ApplyStoredAutostartModeTest, LeavesEntriesThatStartTheProgram) {
     if (GetParam().Machine) store.Values[true]["Kippwerk"] = *GetParam().Machine;
     EXPECT_FALSE(ApplyStoredAutostartMode(store, GetParam().Mode, "Kippwerk", kCommand));
     EXPECT_EQ(store.Calls, GetParam().Calls);
-    // Also where nothing else is written: the stored mode is in force everywhere.
-    EXPECT_EQ(store.StrayRemovals, std::vector<std::string>{"Kippwerk"});
+    // Entries outside both stores go only where the mode had to be put in force.
+    const bool written =
+        GetParam().Mode == 0 ||
+        std::any_of(GetParam().Calls.begin(), GetParam().Calls.end(), [](const std::string& call) {
+            return call.find(" set ") != std::string::npos;
+        });
+    EXPECT_EQ(store.StrayRemovals.size(), written ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,11 +242,28 @@ INSTANTIATE_TEST_SUITE_P(
                       // Switched off in the desktop's startup settings: stays off.
                       StoredCase{
                           "UsersSwitchedOffEntryKept", 1, kOff, {}, {"machine delete Kippwerk"}},
-                      StoredCase{"UsersEntryOfAnotherPathRewritten",
+                      // The program was moved: its entry is written anew.
+                      StoredCase{"UsersEntryOfAMovedProgramRewritten",
                                  1,
-                                 "\"/old/kippwerk\"",
+                                 std::string(FakeAutostartStore::kMissing) + "\"/old/kippwerk\"",
                                  {},
                                  {"machine delete Kippwerk", "user set Kippwerk=" + kCommand}},
+                      // Another copy that exists (an installed one, seen by a portable one).
+                      StoredCase{"UsersEntryOfAnotherCopyKept",
+                                 1,
+                                 "\"/usr/bin/kippwerk\"",
+                                 {},
+                                 {"machine delete Kippwerk"}},
+                      StoredCase{"MachineEntryOfAnotherCopyKept",
+                                 2,
+                                 {},
+                                 "\"C:\\Programme\\Kippwerk\\Kippwerk.exe\"",
+                                 {"user delete Kippwerk"}},
+                      StoredCase{"MachineEntryOfAMovedProgramRewritten",
+                                 2,
+                                 {},
+                                 std::string(FakeAutostartStore::kMissing) + "\"C:\\alt.exe\"",
+                                 {"machine set Kippwerk=" + kCommand, "user delete Kippwerk"}},
                       StoredCase{"MachineEntryKept", 2, {}, kCommand, {"user delete Kippwerk"}},
                       StoredCase{"MachineEntryMissingWritten",
                                  2,

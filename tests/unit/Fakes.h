@@ -172,14 +172,17 @@ class FakeAutostartStore : public IAutostartStore {
         const std::string starts = value->second.starts_with(kDisabled)
                                        ? value->second.substr(std::string(kDisabled).size())
                                        : value->second;
-        return {true, !off && value->second != kHidden,
-                value->second != kHidden && starts == command};
+        const bool named = value->second != kHidden;
+        return {true, !off && named, named && starts == command,
+                named && !starts.starts_with(kMissing)};
     }
     bool UserEntryOverridesMachine() const override { return CanHide; }
     void RemoveStrayEntries(const std::string& name) override { StrayRemovals.push_back(name); }
     std::vector<std::string> StrayRemovals;
     static constexpr const char* kHidden = "hidden";
     static constexpr const char* kDisabled = "disabled:";
+    // The data of an entry whose program is gone starts with this.
+    static constexpr const char* kMissing = "missing:";
 
     std::unique_ptr<IAutostartKey> Open(bool allUsers) override {
         if (allUsers && !MachineWritable) {

@@ -70,6 +70,18 @@ void PortableCopyChangesNoRunValue(const Setting& setting) {
     }
     Check(unchanged(), "the exit of the copy changed the installed copy's Run values");
     ExpectStored(place, {"1", "1", "2"});  // marked: the machine's value starts Kippwerk
+    // Its next start finds the stored mode in force through the installed copy,
+    // which exists: nothing is written, in neither view.
+    CreateDirectoryW(L"C:\\Program Files\\Kippwerk", nullptr);
+    WriteFileBytes(L"C:\\Program Files\\Kippwerk\\Kippwerk.exe", "MZ");
+    {
+        KippwerkProcess program(place.Exe);
+        program.WaitReady();
+        ExpectMarks(true, true, AutostartAlle);
+        Check(unchanged(), "the second start of the copy changed the installed copy's Run values");
+        ExitThroughMenu(program);
+    }
+    Check(unchanged(), "the second exit of the copy changed the installed copy's Run values");
     // The control: a copy with a stored mode of its own puts it in force in both views.
     WriteFileBytes(place.Ini, "[General]\r\nAutostart=0\r\n");
     KippwerkProcess program(place.Exe);

@@ -23,6 +23,8 @@ using namespace steps;
 
 const wchar_t* const kInstalled = L"\"C:\\Program Files\\Kippwerk\\Kippwerk.exe\"";
 const wchar_t* const kInstalled32 = L"\"C:\\Program Files (x86)\\Kippwerk\\Kippwerk.exe\"";
+// A copy that was removed since: its values are written anew once a mode is stored.
+const wchar_t* const kRemoved = L"\"C:\\Kippwerk-entfernt\\Kippwerk.exe\"";
 
 // The data of the three places a Run value can be; nothing where there is none.
 struct RunValues {
@@ -80,7 +82,7 @@ std::optional<std::wstring> Resolve(const std::optional<std::wstring>& value,
 void FirstStartChangesNoRunValue(const Setting& setting) {
     const FirstStartRow rows[] = {
         {"nothing", {}, "0"},
-        {"user's value of another copy", {kInstalled, {}, {}}, "1"},
+        {"user's value of a removed copy", {kRemoved, {}, {}}, "1"},
         {"machine's value", {{}, L"this", {}}, "2"},
         {"user's before machine's", {L"this", kInstalled, {}}, "1"},
         {"other build's view alone", {{}, {}, kInstalled32}, "0"},

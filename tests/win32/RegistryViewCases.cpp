@@ -82,6 +82,7 @@ void PortableCopyChangesNoRunValue(const Setting& setting) {
         ExitThroughMenu(program);
     }
     Check(unchanged(), "the second exit of the copy changed the installed copy's Run values");
+    DeleteFileW(L"C:\\Program Files\\Kippwerk\\Kippwerk.exe");
     // The control: a copy with a stored mode of its own puts it in force in both views.
     WriteFileBytes(place.Ini, "[General]\r\nAutostart=0\r\n");
     KippwerkProcess program(place.Exe);

@@ -2,18 +2,17 @@
 only. The toolkit's English lines stay off it (a lost X server is told in
 one German line), and a mistyped option is named once."""
 
-import kippwerk_x11 as kx
 from kippwerk_x11 import check, wait_for
 
 LOST = "kippwerk: die Verbindung zum X-Server ist abgebrochen"
 
 
-def test_lost_x_server_is_one_german_line(kw, procs, case_dir):
-    xvfb, display = kx.start_xvfb(procs, case_dir / "xvfb.log")
-    kw.launch(env=kw.env(DISPLAY=display))
-    check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 30),
-          f"it runs on its own display{kw.ended_because(kw.proc)}")
-    xvfb.terminate()
+def test_lost_x_server_is_one_german_line(kw, own_desktop):
+    lost = own_desktop(wm=None, tray=False)
+    kw = kw.on(lost)
+    kw.launch()
+    kw.wait_tooltip("Kippwerk - Aktiv", timeout=30)  # it runs on its own display
+    lost.end_server()
     kw.wait_exit(30)
     lines = kw.stderr_noise()
     check(LOST in lines, f"the loss is told: {lines}")

@@ -4,7 +4,10 @@ Kippwerk in it; whatever a case starts is ended when it is over.
 
 KIPPWERK_BIN picks the program (default build/linux/kippwerk; the sanitizer
 build or an installed /usr/bin/kippwerk work as well). --suite picks the
-cases: e2e (default), faults, or all."""
+cases: e2e (default), faults, or all. A case that needs a desktop other than
+the session's (another window manager, no tray host, a server that goes away)
+asks own_desktop for one. Random choices come from rng: a failed case names
+the seed, and KIPPWERK_SEED repeats them."""
 
 from __future__ import annotations
 

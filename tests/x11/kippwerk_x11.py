@@ -446,9 +446,9 @@ class Desktop:
 
     def open_test_window(self, title: str, geometry: str = "300x120+150+150") -> int:
         """A plain window that the window manager activates; its id."""
-        (self.case_processes or self.processes).start(["xmessage", "-name", "kippwerk-test", "-title", title,
-                              "-geometry", geometry, title], env=self.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        (self.case_processes or self.processes).start(
+            ["xmessage", "-name", "kippwerk-test", "-title", title, "-geometry", geometry, title],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found: list[Window] = []
         check(wait_for(lambda: found.extend(self.windows("name", title)) or found, 30),
               f"the test window \"{title}\" did not open")

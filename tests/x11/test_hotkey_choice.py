@@ -27,7 +27,8 @@ def test_typing_key_alone_is_refused_and_told(kw, desktop, tree, value):
     tree.ini.write_text(f"[General]\nHotKey={value}\n")
     window = desktop.open_test_window(f"Fenster allein {value}")
     kw.start()
-    kw.wait_tooltip("Kippwerk - Aktiv", f"HotKey \u201E{value}\u201C nicht lesbar, es gilt Ctrl+Alt+T")
+    kw.wait_tooltip("Kippwerk - Aktiv",
+                    f"HotKey \u201E{value}\u201C nicht lesbar, es gilt Ctrl+Alt+T")
     holder = hold(desktop, tree, 0, {"A": "61", "49": "31", "Shift+Space": "20"}[value])
     check(holder.ready, "Kippwerk took the plain key")
     holder.end()

@@ -91,8 +91,7 @@ def test_no_right_to_read(kw, tree, run_as):
     tree.ini.chmod(0o200)
     kw.start(run_as=run_as)
     # Told once, in the tooltip, as a tray message and on stderr.
-    check(kw.last_tooltip() == "Kippwerk - Aktiv\\nKippwerk.ini nicht lesbar, es gelten die "
-          "Voreinstellungen", f"the tooltip tells it: {kw.last_tooltip()}")
+    kw.wait_tooltip("Kippwerk - Aktiv", "Kippwerk.ini nicht lesbar, es gelten die Voreinstellungen")
     told = f"Die Einstellungen in {tree.ini} sind nicht lesbar; es gelten die Voreinstellungen."
     check(kw.messages() == [told], f"one message: {kw.messages()}")
     kw.choose(kx.MENU_SOUND)

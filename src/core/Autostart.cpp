@@ -101,12 +101,16 @@ std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store,
 
 std::uint8_t AutostartModeInForce(const IAutostartStore& store, const std::string& name,
                                   const std::string& command) {
+    // An entry starts something when it is switched on and names a program that is there.
+    const auto starts = [](const AutostartEntry& entry) {
+        return entry.Present && entry.Enabled &&
+               (entry.StartsCommand || entry.NamesExistingProgram);
+    };
     try {
         const AutostartEntry user = store.Inspect(kCurrentUser, name, command);
-        if (user.Present && user.Enabled) return 1;
+        if (starts(user)) return 1;
         if (user.Present && store.UserEntryOverridesMachine()) return 0;
-        const AutostartEntry machine = store.Inspect(kAllUsers, name, command);
-        return machine.Present && machine.Enabled ? 2 : 0;
+        return starts(store.Inspect(kAllUsers, name, command)) ? 2 : 0;
     } catch (...) {
         return 0;
     }

@@ -85,7 +85,8 @@ std::optional<AutostartFailure> ApplyStoredAutostartMode(IAutostartStore& store,
                                                          const std::string& command);
 
 // The mode that the stores put in force for this user: the user's own entry
-// gives 1; else a machine-wide one that starts for them gives 2; else 0.
+// that starts a program gives 1; else a machine-wide one that starts one for
+// them gives 2; else 0. An entry of a program that is gone starts nothing.
 std::uint8_t AutostartModeInForce(const IAutostartStore& store, const std::string& name,
                                   const std::string& command);
 

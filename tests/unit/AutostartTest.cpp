@@ -196,6 +196,7 @@ TEST_P(AutostartModeInForceTest, ReadsTheStoresAsTheLogonDoes) {
 
 const std::string kHidden = FakeAutostartStore::kHidden;
 const std::string kOff = std::string(FakeAutostartStore::kDisabled) + kCommand;
+const std::string kGone = std::string(FakeAutostartStore::kMissing) + "\"C:\\alt\\K.exe\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, AutostartModeInForceTest,
@@ -206,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                       InForceCase{"MachineAlone", true, {}, kCommand, 2},
                       InForceCase{"MachineHiddenByTheUser", true, kHidden, kCommand, 0},
                       InForceCase{"UsersSwitchedOffDoesNotHideOnWindows", false, kOff, kCommand, 2},
-                      InForceCase{"MachineSwitchedOff", true, {}, kOff, 0}),
+                      InForceCase{"MachineSwitchedOff", true, {}, kOff, 0},
+                      // An entry of a program that is gone starts nothing.
+                      InForceCase{"UsersEntryOfARemovedProgram", false, kGone, kCommand, 2},
+                      InForceCase{"MachineEntryOfARemovedProgram", false, {}, kGone, 0},
+                      InForceCase{"MachineEntryOfAnotherCopy", false, {}, "\"D:\\K.exe\"", 2}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A start writes nothing where the stored mode is in force already; a click always does.

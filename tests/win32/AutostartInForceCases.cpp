@@ -82,7 +82,8 @@ std::optional<std::wstring> Resolve(const std::optional<std::wstring>& value,
 void FirstStartChangesNoRunValue(const Setting& setting) {
     const FirstStartRow rows[] = {
         {"nothing", {}, "0"},
-        {"user's value of a removed copy", {kRemoved, {}, {}}, "1"},
+        // A removed copy's value starts nothing; the next start's stored mode clears it.
+        {"user's value of a removed copy", {kRemoved, {}, {}}, "0"},
         {"machine's value", {{}, L"this", {}}, "2"},
         {"user's before machine's", {L"this", kInstalled, {}}, "1"},
         {"other build's view alone", {{}, {}, kInstalled32}, "0"},

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include <vector>
 
 #include "CaseSteps.h"
@@ -9,6 +11,7 @@
 #include "Files.h"
 #include "KippwerkProcess.h"
 #include "TargetWindow.h"
+#include "Version.h"
 
 namespace e2e {
 
@@ -390,12 +393,19 @@ void VersionBlock(const Setting& setting) {
     Check(GetFileVersionInfoW(setting.SourceExe.c_str(), 0, size, block.data()) != FALSE,
           "the version block cannot be read");
 
+    // The project's version "a.b.c" is the block's a.b.c.0.
+    unsigned major = 0, minor = 0, patch = 0;
+    Check(std::sscanf(kippwerk::kVersion, "%u.%u.%u", &major, &minor, &patch) == 3,
+          std::string("the project version is not a.b.c: ") + kippwerk::kVersion);
+    const std::string version4 = std::string(kippwerk::kVersion) + ".0";
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
+    const DWORD high = (major << 16) | minor;
+    const DWORD low = patch << 16;
     Check(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
-              fixed->dwFileVersionMS == 0x10000 && fixed->dwFileVersionLS == 0 &&
-              fixed->dwProductVersionMS == 0x10000 && fixed->dwProductVersionLS == 0,
-          "the file or product version is not 1.0.0.0");
+              fixed->dwFileVersionMS == high && fixed->dwFileVersionLS == low &&
+              fixed->dwProductVersionMS == high && fixed->dwProductVersionLS == low,
+          "the file or product version is not " + version4);
     WORD* translation = nullptr;
     Check(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                          reinterpret_cast<void**>(&translation), &length) &&
@@ -404,7 +414,7 @@ void VersionBlock(const Setting& setting) {
     Check(VersionString(block, L"ProductName") == L"Kippwerk" &&
               VersionString(block, L"InternalName") == L"Kippwerk" &&
               VersionString(block, L"OriginalFilename") == L"Kippwerk.exe" &&
-              VersionString(block, L"FileVersion") == L"1.0.0.0",
+              Narrow(VersionString(block, L"FileVersion")) == version4,
           "a name or version text of the version block is wrong");
     const std::wstring description = VersionString(block, L"FileDescription");
     Check(description.find(L"zur\u00FCck") != std::wstring::npos,

@@ -4,11 +4,15 @@ Kippwerk in it; whatever a case starts is ended when it is over.
 
 KIPPWERK_BIN picks the program (default build/linux/kippwerk; the sanitizer
 build or an installed /usr/bin/kippwerk work as well). --suite picks the
-cases: e2e (default), faults, or all."""
+cases: e2e (default), faults, or all. A case that needs a desktop other than
+the session's (another window manager, no tray host, a server that goes away)
+asks own_desktop for one. Random choices come from rng: a failed case names
+the seed, and KIPPWERK_SEED repeats them."""
 
 from __future__ import annotations
 
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -47,7 +51,9 @@ def pytest_terminal_summary(terminalreporter, config):
     for report in terminalreporter.stats.get("failed", []) + terminalreporter.stats.get("error", []):
         crash = getattr(report.longrepr, "reprcrash", None)
         if crash is not None:
-            terminalreporter.write_line(f"reason: {report.nodeid}: {crash.message}")
+            seed = dict(report.user_properties).get("seed")
+            again = f" (random choices: {SEED_VARIABLE}={seed} repeats them)" if seed else ""
+            terminalreporter.write_line(f"reason: {report.nodeid}: {crash.message}{again}")
     for line in config.stash[NOTES]:
         terminalreporter.write_line(f"note: {line}")
     work = config.stash.get(WORKDIR, None)
@@ -127,25 +133,29 @@ def desktop(workdir, tools):
 
 @pytest.fixture(scope="session")
 def bells(desktop, workdir):
-    """Counts the bells the X server rings."""
-    out = workdir / "bells.txt"
+    """The bells the session's X server rings, with their volumes."""
     processes = kx.Processes()
-    with open(out, "wb") as sink:
-        processes.start([desktop.xhelper_path, "bells"], env=desktop.env, stdout=sink,
-                        stderr=subprocess.STDOUT)
-    if not kx.wait_for(lambda: "ready" in out.read_text(), 20):
+    try:
+        yield desktop.bells(workdir, processes)
+    finally:
         processes.end_all()
-        pytest.fail("the bell watcher did not start")
 
-    class Bells:
-        def count(self) -> int:
-            return out.read_text().splitlines().count("bell")
 
-        def are(self, n: int) -> bool:
-            return kx.wait_for(lambda: self.count() == n, 10)
+SEED_VARIABLE = "KIPPWERK_SEED"
 
-    yield Bells()
-    processes.end_all()
+
+@pytest.fixture(scope="session")
+def seed() -> int:
+    """The seed of the cases' random choices: KIPPWERK_SEED, else a new one per run."""
+    named = os.environ.get(SEED_VARIABLE)
+    return int(named) if named else random.SystemRandom().randrange(1 << 32)
+
+
+@pytest.fixture
+def rng(request, seed) -> random.Random:
+    """The case's random choices; a failed case names the seed that repeats them."""
+    request.node.user_properties.append(("seed", seed))
+    return random.Random(f"{seed}:{request.node.name}")
 
 
 @pytest.fixture(scope="session")
@@ -178,6 +188,35 @@ def procs(desktop):
     yield processes
     desktop.case_processes = None
     processes.end_all()
+
+
+@pytest.fixture
+def own_desktop(case_dir, tools, procs):
+    """A desktop of the case's own, for what the session's cannot be: another
+    window manager (kx.WINDOW_MANAGERS), no tray host, a server that goes
+    away. Its X server picks its display (-displayfd); it ends with the case."""
+    made: list[kx.Desktop] = []
+
+    def start(wm: str | None = "openbox", tray: bool = True,
+              size: str = "1024x768x24") -> kx.Desktop:
+        workdir = case_dir / f"desktop-{len(made) + 1}"
+        workdir.mkdir()
+        desk = kx.Desktop(workdir, tools["xhelper"], procs, wm=wm, tray=tray, size=size)
+        desk.start()
+        made.append(desk)
+        return desk
+
+    return start
+
+
+@pytest.fixture
+def set_layout(desktop):
+    """Sets the session's keyboard layout; the US layout comes back after the case."""
+    def set_to(name: str, variant: str = "") -> None:
+        kx.check(desktop.set_layout(name, variant), f"setxkbmap {name} {variant}")
+
+    yield set_to
+    desktop.set_layout("us")
 
 
 @pytest.fixture

@@ -225,14 +225,29 @@ def start_xvfb(processes: Processes, log: Path, size: str = "1024x768x24") -> tu
     return xvfb, ":" + number.decode().strip()
 
 
-class Desktop:
-    """One virtual desktop: Xvfb, openbox, tint2, and the helpers that act on it."""
+# The window managers a desktop may have: openbox, xhelper's bare one that
+# answers no request (with or without _NET_WM_STATE_ABOVE in what it says it
+# supports), or none.
+WINDOW_MANAGERS = ("openbox", "plain", "plain-above", None)
 
-    def __init__(self, workdir: Path, xhelper: Path, processes: Processes) -> None:
+
+class Desktop:
+    """One virtual desktop: Xvfb, a window manager (openbox unless another is
+    asked for), a tint2 panel as tray host (unless `tray` is False), and the
+    helpers that act on it."""
+
+    def __init__(self, workdir: Path, xhelper: Path, processes: Processes,
+                 wm: str | None = "openbox", tray: bool = True, size: str = "1024x768x24") -> None:
+        if wm not in WINDOW_MANAGERS:
+            raise ValueError(f"no window manager {wm!r}")
         self.workdir = workdir
         self.xhelper_path = xhelper
         self.processes = processes
+        self.wm = wm
+        self.tray = tray
+        self.size = size
         self.display = ""
+        self.xvfb: subprocess.Popen | None = None
         self.tint2: subprocess.Popen | None = None
         self.tint2rc = workdir / "tint2rc"
         # Test windows belong to the case that opens them (see conftest's procs).
@@ -260,16 +275,54 @@ class Desktop:
     # start and stop
 
     def start(self) -> None:
-        xvfb, self.display = start_xvfb(self.processes, self.workdir / "xvfb.log")
-        with open(self.workdir / "openbox.log", "ab") as log:
-            self.processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
-        if not wait_for(lambda: self.xhelper("wm").returncode == 0, 30):
+        self.xvfb, self.display = start_xvfb(self.processes, self.workdir / "xvfb.log", self.size)
+        if self.wm == "openbox":
+            with open(self.workdir / "openbox.log", "ab") as log:
+                self.processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log,
+                                     stderr=log)
+        elif self.wm is not None:
+            plain = self.start_helper(self.workdir, "plain-wm",
+                                      *(["above"] if self.wm == "plain-above" else []),
+                                      processes=self.processes)
+            if not plain.ready:
+                raise RuntimeError(f"xhelper's window manager did not start: {plain.lines()}")
+        if self.wm is not None and not wait_for(lambda: self.xhelper("wm").returncode == 0, 30):
             raise RuntimeError("the window manager did not start")
         self.run(["xsetroot", "-solid", "#3a6ea5"])
         self.run(["xset", "r", "on"])
         self.tint2rc.write_text(TINT2RC)
-        if not self.start_tray_host():
+        if self.tray and not self.start_tray_host():
             raise RuntimeError("the tray host did not start")
+
+    def end_server(self, hard: bool = False) -> None:
+        """The X server goes away, as at the end of a session or in a crash."""
+        assert self.xvfb is not None
+        if hard:
+            self.xvfb.kill()
+            self.xvfb.wait()
+        else:
+            end_process(self.xvfb)
+
+    def start_helper(self, directory: Path, *args: str, processes: Processes | None = None,
+                     timeout: float = 20) -> "Helper":
+        """xhelper with a lasting job (grab, hold, presses, bells, bell-volumes,
+        typed-window, plain-wm), its output in a file in `directory`; returns
+        once it is ready or has ended (`ready` tells which). It belongs to the
+        case unless `processes` says otherwise."""
+        taken = {path.name for path in directory.glob(f"xhelper-{args[0]}-*.out")}
+        out = next(directory / name for n in range(1, 1000)
+                   if (name := f"xhelper-{args[0]}-{n}.out") not in taken)
+        with open(out, "wb") as sink:
+            process = (processes or self.case_processes or self.processes).start(
+                [self.xhelper_path, *args], env=self.env, stdout=sink)
+        helper = Helper(process, out)
+        wait_for(lambda: helper.ready or process.poll() is not None, timeout)
+        return helper
+
+    def bells(self, directory: Path, processes: Processes | None = None) -> "Bells":
+        bells = Bells(self.start_helper(directory, "bell-volumes", processes=processes))
+        check(bells.helper.ready, "the bell watcher did not start")
+        return bells
 
     def tray_owned(self) -> bool:
         """The XEmbed tray host owns the selection _NET_SYSTEM_TRAY_S0."""
@@ -393,9 +446,9 @@ class Desktop:
 
     def open_test_window(self, title: str, geometry: str = "300x120+150+150") -> int:
         """A plain window that the window manager activates; its id."""
-        (self.case_processes or self.processes).start(["xmessage", "-name", "kippwerk-test", "-title", title,
-                              "-geometry", geometry, title], env=self.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        (self.case_processes or self.processes).start(
+            ["xmessage", "-name", "kippwerk-test", "-title", title, "-geometry", geometry, title],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found: list[Window] = []
         check(wait_for(lambda: found.extend(self.windows("name", title)) or found, 30),
               f"the test window \"{title}\" did not open")
@@ -403,9 +456,31 @@ class Desktop:
         check(self.activate(window), f"the test window \"{title}\" was not activated")
         return window
 
-    def activate(self, window: int) -> bool:
-        self.xdotool("windowactivate", "--sync", str(window))
+    def activate(self, window: int, timeout: float = 10) -> bool:
+        """As a person gives a window the foreground: through the window manager.
+        A bare one answers no request: there the root property says it, as a
+        window manager that did would."""
+        if self.wm is not None and not self.wm.startswith("plain"):
+            self.xdotool("windowactivate", str(window))
+            return wait_for(lambda: self.active_window() == window, timeout)
+        return self.claim_active(window)
+
+    def claim_active(self, window: int) -> bool:
+        """The root's _NET_ACTIVE_WINDOW names the window, whatever the window
+        manager thinks of it (a panel, the desktop)."""
+        self.xhelper("set-active", hex(window))
         return wait_for(lambda: self.active_window() == window, 10)
+
+    def flips(self, window: int, keys: str | int) -> bool:
+        """Presses keys (xdotool names, or Ctrl+Alt and the key of a key code)
+        with the window active: whether its always-on-top state changed."""
+        check(self.activate(window), f"window {window:#x} was not activated")
+        before = self.is_above(window)
+        if isinstance(keys, int):
+            self.xhelper("ctrl-alt", str(keys))
+        else:
+            self.xdotool("key", keys)
+        return wait_for(lambda: self.is_above(window) != before, 10)
 
     def hover_icon(self) -> bool:
         """Rests the pointer on the tray icon, coming from elsewhere, until the
@@ -451,8 +526,45 @@ class Desktop:
             first = lines if first is None else first
         return first
 
-    def set_layout(self, layout: str) -> bool:
-        return self.run(["setxkbmap", layout]).returncode == 0
+    def set_layout(self, layout: str, variant: str = "") -> bool:
+        return self.run(["setxkbmap", layout, *(["-variant", variant] if variant else [])]
+                        ).returncode == 0
+
+
+@dataclasses.dataclass
+class Helper:
+    """An xhelper with a lasting job, and what it printed."""
+    process: subprocess.Popen
+    out: Path
+
+    def lines(self) -> list[str]:
+        return self.out.read_text(errors="replace").splitlines()
+
+    @property
+    def ready(self) -> bool:
+        return "ready" in self.lines()
+
+    def end(self) -> None:
+        end_process(self.process)
+
+
+class Bells:
+    """Every bell the X server rings, with its volume: the confirmation rings at
+    the server's usual volume, the failure at full volume."""
+
+    FAILURE = 100
+
+    def __init__(self, helper: Helper) -> None:
+        self.helper = helper
+
+    def volumes(self) -> list[int]:
+        return [int(line.split()[1]) for line in self.helper.lines() if line.startswith("bell ")]
+
+    def count(self) -> int:
+        return len(self.volumes())
+
+    def are(self, n: int) -> bool:
+        return wait_for(lambda: self.count() == n, 10)
 
 
 # --- the program ------------------------------------------------------------
@@ -527,6 +639,11 @@ class Kippwerk:
         self.lsan_options = lsan_options
         self.proc: subprocess.Popen | None = None
 
+    def on(self, desktop: Desktop, tree: UserTree | None = None) -> "Kippwerk":
+        """The program on another desktop (the same user unless `tree` is another's)."""
+        return Kippwerk(desktop, tree or self.tree, self.program, self.processes,
+                        self.lsan_options)
+
     def env(self, no_runtime_dir: bool = False, **extra: str) -> dict[str, str]:
         """The tree's directories, Qt on xcb with the XEmbed tray (a session bus
         address that leads nowhere, so none is started on the display), no
@@ -567,6 +684,37 @@ class Kippwerk:
         check(wait_for(self.desktop.icon_shown, timeout),
               f"tray icon did not appear{self.ended_because(process)}")
         return process
+
+    def start_ready(self, *args: str | os.PathLike, timeout: float = 40,
+                    env: dict[str, str] | None = None, **kw) -> subprocess.Popen:
+        """Starts the program and waits for its own word that it is ready: its
+        hotkey taken and its icon docked (see KIPPWERK_READY_FD)."""
+        ready = self.tree.root / "ready"
+        ready.write_text("")
+        with open(ready, "ab") as report:
+            fd = str(report.fileno())
+            process = self.launch(*args, pass_fds=[report.fileno()],
+                                  env={**(env or self.env()), "KIPPWERK_READY_FD": fd}, **kw)
+        check(wait_for(lambda: "ready" in ready.read_text(), timeout),
+              f"no ready report within {timeout} s{self.ended_because(process)}")
+        return process
+
+    def wait_tooltip(self, *lines: str, timeout: float = 20) -> None:
+        """Kippwerk set its tooltip to these lines (as its log tells; no tray host needed)."""
+        joined = "\\n".join(lines)
+        check(wait_for(lambda: self.last_tooltip() == joined, timeout),
+              f"the tooltip is \"{self.last_tooltip()}\", not \"{joined}\""
+              f"{self.ended_because(self.proc) if self.proc else ''}")
+
+    def marked_mode(self) -> str:
+        """The autostart item with the radio mark, as the menu shows it when opened."""
+        drawn = self.menus_drawn()
+        check(self.desktop.open_menu(), "the menu did not open")
+        check(wait_for(lambda: self.menus_drawn() > drawn, 10), "the menu log")
+        check(self.desktop.close_menu(), "the menu did not close")
+        marked = [line[4:] for line in self.last_menu() if line.startswith("(*) ")]
+        check(len(marked) == 1, f"one radio mark: {self.last_menu()}")
+        return marked[0]
 
     def ended_because(self, process: subprocess.Popen) -> str:
         if process.poll() is None:
@@ -612,9 +760,11 @@ class Kippwerk:
                 if not line.startswith(("kippwerk.menu: ", "kippwerk.tooltip: "))]
 
     def messages(self) -> list[str]:
-        """The tray messages it showed (as it also writes them to stderr), without the title."""
-        prefix = "kippwerk.message: Kippwerk: "
-        return [line[len(prefix):] for line in self.stderr_lines() if line.startswith(prefix)]
+        """The tray messages it showed (as it also writes them to stderr), without
+        the title "Kippwerk: " (a message with another title keeps it)."""
+        prefix = "kippwerk.message: "
+        return [line[len(prefix):].removeprefix("Kippwerk: ") for line in self.stderr_lines()
+                if line.startswith(prefix)]
 
     def last_menu(self) -> list[str]:
         """The menu as Kippwerk last drew it, from its menu log."""

@@ -74,17 +74,6 @@ def test_autostart_entry_with_percent(kw, tree, program):
 # --- a start applies only a stored choice ---------------------------------------------
 
 
-def marked_mode(kw, desktop) -> str:
-    """The autostart item with the radio mark, as the menu shows it when opened."""
-    drawn = kw.menus_drawn()
-    check(desktop.open_menu(), "the menu did not open")
-    check(wait_for(lambda: kw.menus_drawn() > drawn, 10), "the menu log")
-    desktop.close_menu()
-    marked = [line[4:] for line in kw.last_menu() if line.startswith("(*) ")]
-    check(len(marked) == 1, f"one radio mark: {kw.last_menu()}")
-    return marked[0]
-
-
 def everybodys_entry(tree, program):
     """An entry for all users, as an administrator puts it in place."""
     tree.entry_all.parent.mkdir(parents=True, exist_ok=True)
@@ -103,7 +92,7 @@ def test_first_start_keeps_everybodys_entry(kw, desktop, tree, program, run_as, 
     before = everybodys_entry(tree, program)
     kx.give_to(user, tree.home, tree.config, tree.run)  # the folder for all stays root's
     kw.start(run_as=user)
-    check(marked_mode(kw, desktop) == "Autostart für alle Benutzer",
+    check(kw.marked_mode() == "Autostart für alle Benutzer",
           "the mode in force is marked")
     check(tree.entry_all.read_bytes() == before, "everybody's entry is untouched")
     check(not tree.entry_user.exists(), "no entry of the user's was written")
@@ -123,7 +112,7 @@ def test_first_start_keeps_everybodys_entry(kw, desktop, tree, program, run_as, 
 def test_first_start_without_an_entry_stores_the_mode_in_force(kw, desktop, tree):
     tree.ini.write_text(kx.ini_lines("[General]", "Sound=1"))  # a file without "Autostart"
     kw.start()
-    check(marked_mode(kw, desktop) == "Kein Autostart", "nothing in force, nothing marked else")
+    check(kw.marked_mode() == "Kein Autostart", "nothing in force, nothing marked else")
     kw.choose(kx.MENU_SOUND)
     check(wait_for(lambda: "Autostart=0" in (tree.ini_text() or ""), 10),
           "the next save stores the mode in force")
@@ -141,7 +130,7 @@ def test_stored_choice_keeps_an_entry_switched_off_in_the_desktops_settings(
                                f"Exec={program}\nHidden=true\n")
     before = tree.entry_user.read_bytes()
     kw.start()
-    check(marked_mode(kw, desktop) == "Autostart für aktuellen Benutzer", "the stored mode")
+    check(kw.marked_mode() == "Autostart für aktuellen Benutzer", "the stored mode")
     check(tree.entry_user.read_bytes() == before, "the start left the entry as it was")
     kw.choose(kx.MENU_AUTOSTART_USER)
     check(wait_for(lambda: "Hidden=true" not in tree.entry_user.read_text(), 10),

@@ -10,7 +10,7 @@ import pytest
 
 import damaged_files
 import kippwerk_x11 as kx
-from kippwerk_x11 import check
+from kippwerk_x11 import check, wait_for
 
 pytestmark = pytest.mark.faults
 
@@ -91,10 +91,9 @@ def test_no_right_to_read(kw, tree, run_as):
     tree.ini.chmod(0o200)
     kw.start(run_as=run_as)
     # Told once, in the tooltip, as a tray message and on stderr.
-    check(kw.last_tooltip() == "Kippwerk - Aktiv\\nKippwerk.ini nicht lesbar, es gelten die "
-          "Voreinstellungen", f"the tooltip tells it: {kw.last_tooltip()}")
+    kw.wait_tooltip("Kippwerk - Aktiv", "Kippwerk.ini nicht lesbar, es gelten die Voreinstellungen")
     told = f"Die Einstellungen in {tree.ini} sind nicht lesbar; es gelten die Voreinstellungen."
-    check(kw.messages() == [told], f"one message: {kw.messages()}")
+    check(wait_for(lambda: kw.messages() == [told], 10), f"one message: {kw.messages()}")
     kw.choose(kx.MENU_SOUND)
     expect_menu(kw, 1, 1, 0, "defaults shown for a file that cannot be read")
     check(kw.messages()[1:] == ["Die Einstellungen konnten nicht gespeichert werden: "

@@ -54,14 +54,9 @@ def test_valgrind_start_flip_exit(kw, desktop, tree, program, note):
     log = tree.root / "memcheck.txt"
     # Under Valgrind the icon may dock long before the hotkey is grabbed: the
     # press waits for the program's own word that it is ready.
-    ready = tree.root / "ready"
-    ready.write_text("")
-    with open(ready, "ab") as report:
-        kw.launch(exe=[valgrind, "--tool=memcheck", "--leak-check=full",
-                       "--show-leak-kinds=definite", "--num-callers=40", f"--log-file={log}",
-                       plain], pass_fds=[report.fileno()],
-                  env=kw.env(KIPPWERK_READY_FD=str(report.fileno())))
-    check(wait_for(lambda: "ready" in ready.read_text(), 180), "ready under Valgrind")
+    kw.start_ready(exe=[valgrind, "--tool=memcheck", "--leak-check=full",
+                        "--show-leak-kinds=definite", "--num-callers=40", f"--log-file={log}",
+                        plain], timeout=180)
     check(wait_for(desktop.icon_shown, 60), "tray icon under Valgrind")
     check(desktop.activate(window), "window not activated")
     desktop.press_hotkey()

@@ -2,7 +2,6 @@
 tray host or the X server gone, a window that goes while the hotkey is pressed."""
 
 import os
-import random
 import subprocess
 import threading
 import time
@@ -32,9 +31,9 @@ def test_ten_starts_at_once(kw, desktop, tree, program):
     ended = lambda: [p for p in starts if p.poll() is not None]
     check(wait_for(lambda: len(ended()) >= 9, 120), f"nine of the ten ended ({len(ended())} ended)")
     check(wait_for(desktop.icon_shown, 40), "one runs on and shows its icon")
-    time.sleep(2)  # a second survivor would have had time to end or to show itself
     running = [p for p in starts if p.poll() is None]
     check(len(running) == 1, f"exactly one runs ({len(running)} running)")
+    # The one that runs is the one whose icon shows and whose menu ends it (below).
     statuses = [p.returncode for p in starts if p is not running[0]]
     check(all(s == 0 for s in statuses), f"the nine exited with 0 (exit codes: {statuses})")
     check(not tree.ini.exists(), "none of them wrote the settings file")
@@ -68,21 +67,15 @@ def test_kill_after_menu_changes(kw, desktop, tree):
     kw.exit_through_menu()
 
 
-def test_kill_during_write(kw, tree, note):
+def test_kill_during_write(kw, tree, note, rng):
     """SIGTERM starts the save of a big file and kill -9 follows: in half of the
     rounds at a random moment within the time a save takes, in the other half
     the moment the editor's temporary file appears, so inside the writing of
     the new file. The file must always be the one from before or the one after
     the save, never one with only some of the keys written."""
-    ready = tree.root / "ready"
-
     def start_ready():
         tree.ini.write_bytes(damaged_files.RACE_STATES[0])
-        ready.write_text("")
-        with open(ready, "ab") as report:
-            kw.launch(pass_fds=[report.fileno()],
-                      env=kw.env(KIPPWERK_READY_FD=str(report.fileno())))
-        check(wait_for(lambda: "ready" in ready.read_text(), 40), "no ready report")
+        kw.start_ready()
 
     # How long an undisturbed save takes here (the sanitizer build on a loaded
     # machine may take half a minute for the 8 MB).
@@ -98,11 +91,11 @@ def test_kill_during_write(kw, tree, note):
         start_ready()
         if i % 2 == 0:
             kw.proc.terminate()
-            time.sleep(random.uniform(0, window))
+            time.sleep(rng.uniform(0, window))
             kw.proc.kill()
         else:
             watcher = damaged_files.WriteWatcher(str(tree.config), kw.proc.pid,
-                                                 random.randrange(2000) / 1e6)
+                                                 rng.randrange(2000) / 1e6)
             thread = threading.Thread(target=watcher.run)
             thread.start()
             kw.proc.terminate()
@@ -142,22 +135,14 @@ def test_tray_host_killed(kw, desktop, tree, shots):
           "the click through the returned icon was saved")
 
 
-def test_x_server_goes_away(kw, desktop, tree, procs, note):
+def test_x_server_goes_away(kw, own_desktop, tree, note):
     """The program's X server ends while it runs: the program must end by itself."""
-    xvfb, display = kx.start_xvfb(procs, tree.root / "xvfb.log", "800x600x24")
-    with open(tree.root / "tint2.log", "ab") as log:
-        procs.start(["tint2", "-c", desktop.tint2rc], env={**os.environ, "DISPLAY": display},
-                    stdout=log, stderr=log)
+    ending = own_desktop(wm=None, size="800x600x24")
+    kw = kw.on(ending)
     tree.ini.write_text(kx.ini_lines("[General]", "Sound=1", "Aktiv=1", "Autostart=0"))
     before = tree.ini.read_bytes()
-    ready = tree.root / "ready"
-    ready.write_text("")
-    with open(ready, "ab") as report:
-        kw.launch(pass_fds=[report.fileno()],
-                  env=kw.env(DISPLAY=display, KIPPWERK_READY_FD=str(report.fileno())))
-    check(wait_for(lambda: "ready" in ready.read_text(), 40), "Kippwerk ready on the second server")
-    xvfb.kill()
-    xvfb.wait()
+    kw.start_ready()
+    ending.end_server(hard=True)
     t0 = time.monotonic()
     try:
         status = kw.proc.wait(30)
@@ -171,14 +156,14 @@ def test_x_server_goes_away(kw, desktop, tree, procs, note):
     check(0 <= status <= 1, f"exit code {status} is an ordinary end")
 
 
-def test_window_closes_during_press(kw, desktop, procs):
+def test_window_closes_during_press(kw, desktop, procs, rng):
     """The active window is destroyed at the moment of the press, again and again."""
     kw.start()
     for i in range(1, 21):
         desktop.open_test_window(f"Fenster weg {i}")
         window_process = procs.last
         presser = procs.start(["xdotool", "key", "ctrl+alt+t"], env=desktop.env)
-        time.sleep(random.randrange(6) / 100)
+        time.sleep(rng.randrange(6) / 100)
         window_process.kill()
         presser.wait()
         window_process.wait()

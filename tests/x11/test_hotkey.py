@@ -41,23 +41,21 @@ def test_num_lock_and_caps_lock_on(kw, desktop):
     kw.exit_through_menu()
 
 
-def test_held_key_flips_once(kw, desktop, bells, procs, tree):
+def test_held_key_flips_once(kw, desktop, bells, tree):
     kw.start()
     window = desktop.open_test_window("Fenster gehalten")
     b0 = bells.count()
     # Control: held the same way, a combination that another client grabs
     # reaches it many times over, so the hold below really repeats.
-    presses = tree.root / "presses.out"
-    with open(presses, "wb") as out:
-        counter = procs.start([desktop.xhelper_path, "presses"], env=desktop.env, stdout=out)
-    check(wait_for(lambda: "ready" in presses.read_text(), 10), "press counter")
+    counter = desktop.start_helper(tree.root, "presses")
+    check(counter.ready, "press counter")
     desktop.xdotool("keydown", "ctrl+alt+y")
     time.sleep(2)  # held down, as a person holds it
     desktop.xdotool("keyup", "y")
     desktop.xdotool("keyup", "ctrl", "alt")
-    repeats = presses.read_text().splitlines().count("press")
+    repeats = counter.lines().count("press")
     check(repeats > 5, f"the server repeats a held key ({repeats} presses in 2 s)")
-    kx.end_process(counter)
+    counter.end()
     desktop.xdotool("keydown", "ctrl+alt+t")
     time.sleep(2)  # the key held down, repeating, as a person holds it
     desktop.xdotool("keyup", "t")
@@ -86,11 +84,9 @@ def test_no_active_window(kw, desktop, bells):
     kw.exit_through_menu()
 
 
-def test_combination_held_by_another_client(kw, desktop, procs, tree, shots):
-    grab = tree.root / "grab.out"
-    with open(grab, "wb") as out:
-        grabber = procs.start([desktop.xhelper_path, "grab"], env=desktop.env, stdout=out)
-    check(wait_for(lambda: "ready" in grab.read_text(), 10), "could not grab Ctrl+Alt+T first")
+def test_combination_held_by_another_client(kw, desktop, tree, shots):
+    grabber = desktop.start_helper(tree.root, "grab")
+    check(grabber.ready, "could not grab Ctrl+Alt+T first")
     kw.start()
     kw.expect_tooltip(shots / "taken-aktiv.png", "Kippwerk - Aktiv",
                       "Ctrl+Alt+T ist bereits belegt")
@@ -103,12 +99,12 @@ def test_combination_held_by_another_client(kw, desktop, procs, tree, shots):
                       "Ctrl+Alt+T ist bereits belegt")
     kw.choose(kx.MENU_SOUND)
     kw.exit_through_menu()
-    kx.end_process(grabber)
+    grabber.end()
     check(kw.tree.ini_text() == kx.ini_lines("[General]", "Sound=0", "Aktiv=0", "Autostart=0"),
           f"Kippwerk.ini is {kw.tree.ini_text()!r}")
 
 
-def test_hotkey_from_settings_file(kw, desktop, bells, procs, tree, shots):
+def test_hotkey_from_settings_file(kw, desktop, bells, tree, shots):
     tree.ini.write_text("[General]\nHotKey=Ctrl+Alt+Y\n")
     kw.start()
     kw.expect_tooltip(shots / "chosen-tooltip.png", "Kippwerk - Aktiv")
@@ -123,23 +119,17 @@ def test_hotkey_from_settings_file(kw, desktop, bells, procs, tree, shots):
     desktop.xdotool("key", "ctrl+alt+y")
     check(wait_for(lambda: not desktop.is_above(window), 10), "Ctrl+Alt+Y flips it back")
     check(bells.are(b0 + 2), "two flips, two sounds")
-    grab = tree.root / "grab.out"
-    with open(grab, "wb") as out:
-        procs.start([desktop.xhelper_path, "grab"], env=desktop.env, stdout=out)
-    check(wait_for(lambda: "ready" in grab.read_text(), 10), "Ctrl+Alt+T is left free for others")
+    check(desktop.start_helper(tree.root, "grab").ready, "Ctrl+Alt+T is left free for others")
     kw.exit_through_menu()
     expected = kx.ini_lines("[General]", "HotKey=Ctrl+Alt+Y", "Sound=1", "Aktiv=1", "Autostart=0")
     check(tree.ini_text() == expected, f"Kippwerk.ini is {tree.ini_text()!r}")
 
 
-def test_chosen_hotkey_taken(kw, desktop, procs, tree, shots):
+def test_chosen_hotkey_taken(kw, desktop, tree, shots):
     """A combination chosen with the German names, held by another client: the
     tooltip names it as the keyboard layout does."""
     tree.ini.write_text("[General]\nHotKey=strg + ALT + y\n")
-    presses = tree.root / "presses.out"
-    with open(presses, "wb") as out:
-        procs.start([desktop.xhelper_path, "presses"], env=desktop.env, stdout=out)
-    check(wait_for(lambda: "ready" in presses.read_text(), 10), "could not grab Ctrl+Alt+Y first")
+    check(desktop.start_helper(tree.root, "presses").ready, "could not grab Ctrl+Alt+Y first")
     kw.start()
     kw.expect_tooltip(shots / "chosen-taken.png", "Kippwerk - Aktiv",
                       "Ctrl+Alt+Y ist bereits belegt")

@@ -34,6 +34,9 @@ def test_kippset_and_terminate(kw, desktop, tree):
     kw.launch("/kippsetandterminate")
     check(wait_for(desktop.icon_shown, 40), "a switch in other letter case should start normally")
     check(desktop.is_above(window), "a switch in other letter case flips nothing")
+    # The positive control: the program that started is at work, its press flips back.
+    desktop.press_hotkey()
+    check(wait_for(lambda: not desktop.is_above(window), 10), "the hotkey does not flip back")
     kw.exit_through_menu()
 
 

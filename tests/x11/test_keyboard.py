@@ -4,7 +4,6 @@ server's layout names them."""
 
 import pytest
 
-import kippwerk_x11 as kx
 
 from kippwerk_x11 import check, wait_for
 
@@ -43,23 +42,37 @@ def test_layout_without_latin_letters(kw, desktop):
     kw.exit_through_menu()
 
 
-CODES = ["C054", "6041", "12070", "4000", "40AD", "21", "90", "4059"]
-US = ["modifiers Shift|Ctrl|Alt|Win", "C054 Ctrl+Alt+T|Ctrl+Alt+T",
-      "6041 Ctrl+Shift+A|Ctrl+Shift+A", "12070 Shift+Win+F1|Shift+Win+F1", "4000 Ctrl+|Ctrl+",
-      "40AD Ctrl+Volume Mute|Ctrl+Volume Mute", "21 Page Up|Page Up", "90 Num Lock|Num Lock",
-      "4059 Ctrl+Y|Ctrl+Y"]
-RU = [*US[:1], "C054 Ctrl+Alt+T|Ctrl+Alt+Е", "6041 Ctrl+Shift+A|Ctrl+Shift+Ф", *US[3:8],
-      "4059 Ctrl+Y|Ctrl+Н"]
+# Hotkey texts as the program renders them on the server's layout: code, the
+# English text, and the localized text on each layout that has a cell.
+KEY_NAMES = [
+    ("C054", "Ctrl+Alt+T", {"us": "Ctrl+Alt+T", "ru": "Ctrl+Alt+Е", "de": "Strg+Alt+T"}),
+    ("6041", "Ctrl+Shift+A", {"us": "Ctrl+Shift+A", "ru": "Ctrl+Shift+Ф"}),
+    ("12070", "Shift+Win+F1", {"us": "Shift+Win+F1", "ru": "Shift+Win+F1"}),
+    ("4000", "Ctrl+", {"us": "Ctrl+", "ru": "Ctrl+"}),
+    ("40AD", "Ctrl+Volume Mute", {"us": "Ctrl+Volume Mute", "ru": "Ctrl+Volume Mute"}),
+    ("21", "Page Up", {"us": "Page Up", "ru": "Page Up"}),
+    ("90", "Num Lock", {"us": "Num Lock", "ru": "Num Lock"}),
+    ("4059", "Ctrl+Y", {"us": "Ctrl+Y", "ru": "Ctrl+Н"}),
+    ("402E", "Ctrl+Delete", {"us": "Ctrl+Delete", "de": "Strg+Entf"}),
+    ("C0DE", "Ctrl+Alt+'", {"us": "Ctrl+Alt+'", "de": "Strg+Alt+Ä"}),
+    ("C0BD", "Ctrl+Alt+-", {"us": "Ctrl+Alt+-", "de": "Strg+Alt+ß"}),
+    ("6021", "Ctrl+Shift+Page Up",
+     {"us": "Ctrl+Shift+Page Up", "de": "Strg+Umschalt+Bild auf"}),
+]
+# The modifiers' localized names (Shift, Ctrl, Alt, Win).
+MODIFIER_NAMES = {"us": "Shift|Ctrl|Alt|Win", "ru": "Shift|Ctrl|Alt|Win",
+                  "de": "Umschalt|Strg|Alt|Win"}
 
 
-@pytest.mark.parametrize("layout, expected", [("us", US), ("ru", RU)], ids=["us", "ru"])
-def test_key_names(desktop, tools, kw, layout, expected):
+@pytest.mark.parametrize("layout", MODIFIER_NAMES)
+def test_key_names(desktop, tools, kw, set_layout, layout):
     """Hotkey texts on the server's layout, English and localized (code English|localized)."""
-    desktop.set_layout(layout)
-    try:
-        names = desktop.run([tools["keynames"], *CODES], env=kw.env())
-    finally:
-        desktop.set_layout("us")
+    rows = [(code, english, names[layout]) for code, english, names in KEY_NAMES
+            if layout in names]
+    set_layout(layout)
+    names = desktop.run([tools["keynames"], *(code for code, _, _ in rows)], env=kw.env())
+    expected = [f"modifiers {MODIFIER_NAMES[layout]}",
+                *(f"{code} {english}|{local}" for code, english, local in rows)]
     got = names.stdout.splitlines()
     check(got == expected, f"layout {layout}: {[(e, g) for e, g in zip(expected, got) if e != g]}"
           f"{names.stderr[-300:]}")
@@ -89,13 +102,11 @@ def test_layout_switched_while_running(kw, desktop, tree):
     kw.exit_through_menu()
 
 
-def test_taken_combination_named_in_the_new_layout(kw, desktop, procs, tree):
+def test_taken_combination_named_in_the_new_layout(kw, desktop, tree):
     """Another client holds the combination: the tooltip names it as the
     layout in force names its keys, also after a switch."""
-    grab = tree.root / "grab.out"
-    with open(grab, "wb") as out:
-        holder = procs.start([desktop.xhelper_path, "grab"], env=desktop.env, stdout=out)
-    check(wait_for(lambda: "ready" in grab.read_text(), 10), "could not grab Ctrl+Alt+T first")
+    holder = desktop.start_helper(tree.root, "grab")
+    check(holder.ready, "could not grab Ctrl+Alt+T first")
     try:
         kw.start()
         check(wait_for(lambda: kw.last_tooltip() ==
@@ -112,5 +123,5 @@ def test_taken_combination_named_in_the_new_layout(kw, desktop, procs, tree):
                        "Kippwerk - Aktiv\\nCtrl+Alt+T ist bereits belegt", 10),
               f"and back: {kw.last_tooltip()}")
     finally:
-        kx.end_process(holder)
+        holder.end()
     kw.exit_through_menu()

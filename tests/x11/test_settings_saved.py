@@ -12,25 +12,18 @@ from kippwerk_x11 import check, wait_for
 pytestmark = pytest.mark.faults
 
 
-def test_x_server_ended_after_menu_changes_keeps_them(kw, desktop, tree, procs):
-    workdir = tree.root / "ending-desktop"
-    workdir.mkdir(parents=True, exist_ok=True)
-    xvfb, display = kx.start_xvfb(procs, workdir / "xvfb.log")
-    ending = kx.Desktop(workdir, desktop.xhelper_path, procs)
-    ending.display = display
-    ending.tint2rc = desktop.tint2rc
-    check(ending.start_tray_host(), "the tray host did not start on the second server")
-    kw.launch(env=kw.env(DISPLAY=ending.display))
-    check(wait_for(ending.icon_shown, 40), "the tray icon did not appear on the second server")
-    check(ending.choose_menu_item(kx.MENU_AKTIV), "the menu on the second server")
-    check(ending.choose_menu_item(kx.MENU_AUTOSTART_USER), "the menu on the second server")
+def test_x_server_ended_after_menu_changes_keeps_them(kw, desktop, own_desktop, tree):
+    ending = own_desktop(wm=None)
+    on_ending = kw.on(ending)
+    on_ending.start()
+    on_ending.choose(kx.MENU_AKTIV)
+    on_ending.choose(kx.MENU_AUTOSTART_USER)
     saved = kx.ini_lines("[General]", "Sound=1", "Aktiv=0", "Autostart=1")
     check(wait_for(lambda: tree.ini.exists() and tree.ini.read_text() == saved, 10),
           "the changes are in the file at once")
-    xvfb.kill()
-    xvfb.wait()
+    ending.end_server(hard=True)
     try:
-        status = kw.proc.wait(30)
+        status = on_ending.proc.wait(30)
     except subprocess.TimeoutExpired:
         raise kx.CaseFailure("Kippwerk still runs 30 s after its X server ended") from None
     check(0 <= status <= 1, f"exit code {status} is an ordinary end")

@@ -16,9 +16,13 @@ def test_tray_host_restarts(kw, desktop, shots):
 
 
 def test_tray_host_comes_later(kw, desktop):
+    window = desktop.open_test_window("Fenster ohne Tray")
     check(desktop.stop_tray_host(), "tray host did not stop")
     kw.launch()
-    check(not wait_for(lambda: not kw.running(), 3), "Kippwerk starts and waits for a tray")
+    kw.wait_tooltip("Kippwerk - Aktiv")
+    # Without a tray it is at work all the same: its press flips.
+    check(desktop.flips(window, "ctrl+alt+t"), "no flip without a tray")
+    check(kw.running(), "Kippwerk starts and waits for a tray")
     check(desktop.start_tray_host(), "tray host did not start")
     check(wait_for(desktop.icon_shown, 30), "the icon appears when the tray host comes")
     kw.exit_through_menu()

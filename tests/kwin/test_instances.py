@@ -21,23 +21,19 @@ def test_script_left_by_a_killed_kippwerk_does_nothing_and_is_replaced(session):
 
 def test_next_start_while_the_last_one_ends_holds_the_hotkey(session):
     """A restart: the next Kippwerk starts while the last one ends. The last one
-    unloads its script and drops its shortcut before it lets the lock go, so
-    it never takes away the next one's; a press then flips. A start that still
-    found the last one running ends at once and is started again."""
+    unloads its script and drops its shortcut before it lets the lock go, so it
+    never takes away the next one's, and the next one takes the lock over once
+    it is free: it runs on with its script, and a press flips."""
     last = session.start_ready()
     caption = session.open_targets()[0]
     for n in range(3):
         last.terminate()
         following = session.start_kippwerk()
         assert last.wait(TIMEOUT) == 0
-        # It either found the last one running and ends, or runs with its script
-        # loaded and answers for its tray item.
-        wait_for(f"round {n}: the next start settles",
+        wait_for(f"round {n}: the next one runs with its script and answers for its item",
                  lambda: following.poll() is not None or (
                      session.script_loaded() and session.answers_for_its_item()))
-        if following.poll() is not None:
-            assert following.returncode == 0, f"round {n}: a second instance ends with 0"
-            following = session.start_ready()
+        assert following.poll() is None, f"round {n}: the next start ended ({following.returncode})"
         session.activate(caption)
         was = session.above(caption)
         session.press()

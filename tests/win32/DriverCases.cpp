@@ -146,7 +146,7 @@ void AutostartItems(const Setting& setting) {
     const auto place = PrepareCase(setting, "autostart");
     // A value in the machine's hive stays at a start without a stored mode;
     // the first click puts the chosen mode in force.
-    const std::wstring old = L"\"C:\\old\\Kippwerk.exe\"";
+    const std::wstring old = L"\"" + place.Exe + L"\"";
     WriteRunValue(true, old);
     KippwerkProcess program(place.Exe);
     program.WaitReady();

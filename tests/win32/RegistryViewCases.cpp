@@ -53,6 +53,9 @@ void PortableCopyChangesNoRunValue(const Setting& setting) {
     const std::wstring installed = L"\"C:\\Program Files\\Kippwerk\\Kippwerk.exe\"";
     const std::wstring installed32 = L"\"C:\\Program Files (x86)\\Kippwerk\\Kippwerk.exe\"";
     const auto place = PrepareCase(setting, "portable-copy-beside-an-installed-one");
+    // The installed copy is there: its values start it at logon.
+    CreateDirectoryW(L"C:\\Program Files\\Kippwerk", nullptr);
+    WriteFileBytes(L"C:\\Program Files\\Kippwerk\\Kippwerk.exe", "MZ");
     WriteRunValue(true, installed, KEY_WOW64_64KEY);
     WriteRunValue(true, installed32, KEY_WOW64_32KEY);
     const auto unchanged = [&] {
@@ -72,8 +75,6 @@ void PortableCopyChangesNoRunValue(const Setting& setting) {
     ExpectStored(place, {"1", "1", "2"});  // marked: the machine's value starts Kippwerk
     // Its next start finds the stored mode in force through the installed copy,
     // which exists: nothing is written, in neither view.
-    CreateDirectoryW(L"C:\\Program Files\\Kippwerk", nullptr);
-    WriteFileBytes(L"C:\\Program Files\\Kippwerk\\Kippwerk.exe", "MZ");
     {
         KippwerkProcess program(place.Exe);
         program.WaitReady();

@@ -94,8 +94,9 @@ def test_everybodys_entry_is_hidden_for_the_user_who_may_not_delete_it(kw, tree,
     needs_a_user_without_rights(run_as)
     system_entry, user_entry = tree.entry_all, tree.entry_user
     system_entry.parent.mkdir(parents=True)
+    # An administrator's entry for the installed program (the one under test).
     system_entry.write_text("[Desktop Entry]\nType=Application\nName=Kippwerk\n"
-                            "Exec=/usr/bin/kippwerk\n")
+                            f"Exec={kw.program}\n")
     kx.give_to(run_as, tree.home, tree.config, tree.run)
     kw.start(run_as=run_as)  # a first start changes no entry: it marks the one in force
     check(kw.marked_mode() == CAPTION_ALL, "everybody's entry is not marked")

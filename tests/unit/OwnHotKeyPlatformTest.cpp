@@ -32,14 +32,14 @@ TEST(OwnHotKeyPlatformTest, PressReachesTheManagerAsItsCode) {
     manager.OnHotKeyPressed = [&](std::uint32_t code, std::uint16_t index) {
         pressed.emplace_back(code, index);
     };
-    const std::uint16_t t = manager.RegisterHotKeyCode(0xC054);     // Ctrl+Alt+T
+    const std::uint16_t t = manager.RegisterHotKeyCode(0xC054);    // Ctrl+Alt+T
     const std::uint16_t f1 = manager.RegisterHotKeyCode(0x12070);  // Shift+Win+F1
     ASSERT_NE(t, 0);
     ASSERT_NE(f1, t);
     platform.Press(1);
     platform.Press(0);
-    EXPECT_EQ(pressed, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x12070u, f1},
-                                                                             {0xC054u, t}}));
+    EXPECT_EQ(pressed,
+              (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x12070u, f1}, {0xC054u, t}}));
 }
 
 TEST(OwnHotKeyPlatformTest, AtomsAreCountedAndAPressWithoutListenerIsDropped) {

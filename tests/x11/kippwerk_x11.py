@@ -471,6 +471,18 @@ class Desktop:
         self.xhelper("set-active", hex(window))
         return wait_for(lambda: self.active_window() == window, 10)
 
+    def press_until(self, done: Callable[[], object], press: Callable[[], object],
+                    tries: int = 5, each: float = 3) -> bool:
+        """Presses as a person does after a new keyboard map: again when nothing
+        happened. A press made before the program grabbed the key anew goes to
+        the focused window and is lost, never acted on later, so a second press
+        cannot make a second flip."""
+        for _ in range(tries):
+            press()
+            if wait_for(done, each):
+                return True
+        return False
+
     def flips(self, window: int, keys: str | int) -> bool:
         """Presses keys (xdotool names, or Ctrl+Alt and the key of a key code)
         with the window active: whether its always-on-top state changed."""

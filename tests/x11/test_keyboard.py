@@ -15,13 +15,13 @@ def test_keyboard_mapping_change(kw, desktop):
     check(t and y, "T and Y have keys")
     desktop.run(["xmodmap", "-e", f"keycode {t} = y Y", "-e", f"keycode {y} = t T"])
     try:
-        desktop.press_hotkey()  # xdotool now presses the other key, which Kippwerk must have grabbed anew
-        flipped = wait_for(lambda: desktop.is_above(window), 10)
+        # xdotool now presses the other key, which Kippwerk must have grabbed anew.
+        flipped = desktop.press_until(lambda: desktop.is_above(window), desktop.press_hotkey)
     finally:
         desktop.run(["xmodmap", "-e", f"keycode {t} = t T", "-e", f"keycode {y} = y Y"])
     check(flipped, "no flip after T moved to another key")
-    desktop.press_hotkey()
-    check(wait_for(lambda: not desktop.is_above(window), 10), "and again after it moved back")
+    check(desktop.press_until(lambda: not desktop.is_above(window), desktop.press_hotkey),
+          "and again after it moved back")
     kw.exit_through_menu()
 
 
@@ -34,8 +34,8 @@ def test_layout_without_latin_letters(kw, desktop):
     desktop.set_layout("ru")
     try:
         check(desktop.keycode("t") is None, "the layout has no T any more")
-        desktop.xhelper("ctrl-alt", str(t))
-        check(wait_for(lambda: desktop.is_above(window), 10),
+        check(desktop.press_until(lambda: desktop.is_above(window),
+                                  lambda: desktop.xhelper("ctrl-alt", str(t))),
               "Ctrl+Alt and the key in T's place flip the window")
     finally:
         desktop.set_layout("us")
@@ -95,8 +95,9 @@ def test_layout_switched_while_running(kw, desktop, tree):
         check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 10),
               f"read again on the German layout: {kw.last_tooltip()}")
         check(desktop.activate(window), "window not activated")
-        desktop.xhelper("ctrl-alt", str(key))
-        check(wait_for(lambda: desktop.is_above(window), 10), "Strg+Alt+Ä flips the window")
+        check(desktop.press_until(lambda: desktop.is_above(window),
+                                  lambda: desktop.xhelper("ctrl-alt", str(key))),
+              "Strg+Alt+Ä flips the window")
     finally:
         desktop.set_layout("us")
     kw.exit_through_menu()

@@ -1,5 +1,7 @@
 #include "KippwerkProcess.h"
 
+#include <string>
+
 #include "Desktop.h"
 #include "WindowSearch.h"
 
@@ -10,9 +12,17 @@ KippwerkProcess::KippwerkProcess(const std::wstring& exe, const std::wstring& ar
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    Check(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                         nullptr, &startup, &Info_) != FALSE,
-          "Kippwerk.exe could not be started");
+    // Wine on a loaded machine now and then refuses a start that works a
+    // moment later; a person would double-click again. Every refusal is named.
+    std::string refusals;
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(500);
+        started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &startup, &Info_) != FALSE;
+        if (!started) refusals += " " + std::to_string(GetLastError());
+    }
+    Check(started, "Kippwerk.exe could not be started (errors" + refusals + ")");
     CloseHandle(Info_.hThread);
 }
 

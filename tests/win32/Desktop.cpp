@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <vector>
 
 namespace e2e {
@@ -136,6 +137,34 @@ void ChooseMenuItem(int index) {
     Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu stayed open");
 }
 
+namespace {
+
+// The text of the first tool of a tooltip control in the shell's process,
+// asked in the shell's own memory; nothing when it holds none or cannot be reached.
+std::optional<std::wstring> ShellToolText(HWND tip, DWORD shell) {
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
+    if (!process) return std::nullopt;
+    constexpr SIZE_T kTextOffset = 1024;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
+    WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
+    DWORD_PTR found = 0;
+    SendMessageTimeoutW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                        5000, &found);
+    wchar_t text[1024] = {};
+    ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t), nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!found) return std::nullopt;
+    return std::wstring(text);
+}
+
+}  // namespace
+
 std::wstring TrayToolTip() {
     // Wine's taskbar keeps each icon's tooltip text in a tooltip control of
     // its own; the control is asked in the shell's own memory.
@@ -156,25 +185,9 @@ std::wstring TrayToolTip() {
     }
     Check(tip != nullptr, "the shell has no tooltip for the icon");
 
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
-    Check(process != nullptr, "the shell's memory cannot be reached");
-    constexpr SIZE_T kTextOffset = 1024;
-    auto* remote = static_cast<char*>(
-        VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof(info);
-    info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
-    WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
-    DWORD_PTR found = 0;
-    SendMessageTimeoutW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
-                        5000, &found);
-    wchar_t text[256] = {};
-    ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t), nullptr);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    Check(found != 0, "the shell's tooltip holds no tool");
-    return text;
+    const auto text = ShellToolText(tip, shell);
+    Check(text.has_value(), "the shell's tooltip holds no tool, or its memory cannot be reached");
+    return *text;
 }
 
 bool ShellHasIcon(HWND owner, UINT id) {
@@ -202,25 +215,7 @@ std::wstring ShellBalloonText() {
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
         if (owner != shell || !(GetWindowLongW(w, GWL_STYLE) & TTS_BALLOON)) continue;
-        HANDLE process =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
-        if (!process) return {};
-        constexpr SIZE_T kTextOffset = 1024;
-        auto* remote = static_cast<char*>(
-            VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        TTTOOLINFOW info{};
-        info.cbSize = sizeof(info);
-        info.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
-        WriteProcessMemory(process, remote, &info, sizeof(info), nullptr);
-        DWORD_PTR found = 0;
-        SendMessageTimeoutW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(remote),
-                            SMTO_ABORTIFHUNG, 5000, &found);
-        wchar_t text[1024] = {};
-        ReadProcessMemory(process, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t),
-                          nullptr);
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-        CloseHandle(process);
-        if (found && text[0]) return text;
+        if (const auto text = ShellToolText(w, shell); text && !text->empty()) return *text;
     }
     return {};
 }

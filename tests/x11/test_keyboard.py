@@ -25,20 +25,17 @@ def test_keyboard_mapping_change(kw, desktop):
     kw.exit_through_menu()
 
 
-def test_layout_without_latin_letters(kw, desktop):
+def test_layout_without_latin_letters(kw, desktop, set_layout):
     """With a layout that has no T at all (Russian), the hotkey is the key in
     T's place, as on Windows, and the new layout is taken up while Kippwerk runs."""
     kw.start()
     window = desktop.open_test_window("Fenster Russisch")
     t = desktop.keycode("t")
-    desktop.set_layout("ru")
-    try:
-        check(desktop.keycode("t") is None, "the layout has no T any more")
-        check(desktop.press_until(lambda: desktop.is_above(window),
-                                  lambda: desktop.xhelper("ctrl-alt", str(t))),
-              "Ctrl+Alt and the key in T's place flip the window")
-    finally:
-        desktop.set_layout("us")
+    set_layout("ru")
+    check(desktop.keycode("t") is None, "the layout has no T any more")
+    check(desktop.press_until(lambda: desktop.is_above(window),
+                              lambda: desktop.xhelper("ctrl-alt", str(t))),
+          "Ctrl+Alt and the key in T's place flip the window")
     kw.exit_through_menu()
 
 
@@ -78,7 +75,7 @@ def test_key_names(desktop, tools, kw, set_layout, layout):
           f"{names.stderr[-300:]}")
 
 
-def test_layout_switched_while_running(kw, desktop, tree):
+def test_layout_switched_while_running(kw, desktop, tree, set_layout):
     """The session sets its layout after Kippwerk started: a value that the
     layout at the start could not read is read again and taken, and the
     tooltip names the keys in the new layout."""
@@ -90,20 +87,17 @@ def test_layout_switched_while_running(kw, desktop, tree):
                    "Kippwerk - Aktiv\\nHotKey „Strg+Alt+Ä“ nicht lesbar, es gilt Ctrl+Alt+T", 10),
           f"unreadable on the US layout: {kw.last_tooltip()}")
     window = desktop.open_test_window("Fenster Layout")
-    try:
-        check(desktop.set_layout("de"), "setxkbmap de")
-        check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 10),
-              f"read again on the German layout: {kw.last_tooltip()}")
-        check(desktop.activate(window), "window not activated")
-        check(desktop.press_until(lambda: desktop.is_above(window),
-                                  lambda: desktop.xhelper("ctrl-alt", str(key))),
-              "Strg+Alt+Ä flips the window")
-    finally:
-        desktop.set_layout("us")
+    set_layout("de")
+    check(wait_for(lambda: kw.last_tooltip() == "Kippwerk - Aktiv", 10),
+          f"read again on the German layout: {kw.last_tooltip()}")
+    check(desktop.activate(window), "window not activated")
+    check(desktop.press_until(lambda: desktop.is_above(window),
+                              lambda: desktop.xhelper("ctrl-alt", str(key))),
+          "Strg+Alt+Ä flips the window")
     kw.exit_through_menu()
 
 
-def test_taken_combination_named_in_the_new_layout(kw, desktop, tree):
+def test_taken_combination_named_in_the_new_layout(kw, desktop, tree, set_layout):
     """Another client holds the combination: the tooltip names it as the
     layout in force names its keys, also after a switch."""
     holder = desktop.start_helper(tree.root, "grab")
@@ -113,13 +107,11 @@ def test_taken_combination_named_in_the_new_layout(kw, desktop, tree):
         check(wait_for(lambda: kw.last_tooltip() ==
                        "Kippwerk - Aktiv\\nCtrl+Alt+T ist bereits belegt", 10),
               f"taken, in US names: {kw.last_tooltip()}")
-        try:
-            check(desktop.set_layout("de"), "setxkbmap de")
-            check(wait_for(lambda: kw.last_tooltip() ==
-                           "Kippwerk - Aktiv\\nStrg+Alt+T ist bereits belegt", 10),
-                  f"taken, in German names: {kw.last_tooltip()}")
-        finally:
-            desktop.set_layout("us")
+        set_layout("de")
+        check(wait_for(lambda: kw.last_tooltip() ==
+                       "Kippwerk - Aktiv\\nStrg+Alt+T ist bereits belegt", 10),
+              f"taken, in German names: {kw.last_tooltip()}")
+        set_layout("us")
         check(wait_for(lambda: kw.last_tooltip() ==
                        "Kippwerk - Aktiv\\nCtrl+Alt+T ist bereits belegt", 10),
               f"and back: {kw.last_tooltip()}")

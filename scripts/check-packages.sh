@@ -26,6 +26,18 @@ if [ ! -f "$SETUP" ] || [ ! -f "$BUILD/KippwerkDriver.exe" ]; then
 else
   INSTALLER_TESTS=$E2E/installer
   mkdir -p "$INSTALLER_TESTS/work"
+  # The shipped installer is a 32-bit program (it runs on every Windows). A
+  # kernel without 32-bit support cannot start Wine's 32-bit loader; there
+  # the same script is built for 64-bit and that build is checked instead.
+  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "This machine cannot run 32-bit programs: checking a 64-bit build of the same installer script."
+    SETUP=$INSTALLER_TESTS/Kippwerk-$VERSION-setup.exe
+    VERSION4=$VERSION
+    while [ "$(tr -cd . <<<"$VERSION4" | wc -c)" -lt 3 ]; do VERSION4+=.0; done
+    makensis -V2 "-XTarget amd64-unicode" -DVERSION="$VERSION" -DVERSION4="$VERSION4" \
+      -DBUILD="$REPO_ROOT/build" -DRESOURCES="$REPO_ROOT/resources" -DOUTFILE="$SETUP" \
+      packaging/windows/Kippwerk.nsi || fail installer "the 64-bit build of the installer failed"
+  fi
   if start_xvfb && make_prefix "$INSTALLER_TESTS/prefix"; then
     KIPPWERK_SETUP=$(windows_path "$SETUP") KIPPWERK_VERSION=$VERSION \
       driver "" "$INSTALLER_TESTS/prefix" "$INSTALLER_TESTS/work" installer

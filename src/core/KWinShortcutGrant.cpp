@@ -1,6 +1,7 @@
 #include "KWinShortcutGrant.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kippwerk {
 
@@ -13,16 +14,35 @@ std::optional<KWinShortcutGrant> KWinShortcutGrantOf(
     return holdsKeys ? KWinShortcutGrant::Granted : KWinShortcutGrant::Taken;
 }
 
-KWinShortcutGrant AwaitKWinShortcutGrant(
-    const std::function<std::optional<std::vector<KeySequenceCodes>>()>& keysOf,
-    const std::function<void()>& wait, int attempts) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0) wait();
-        const auto sequences = keysOf();
-        if (!sequences) return KWinShortcutGrant::Unanswered;
-        if (const auto grant = KWinShortcutGrantOf(*sequences)) return *grant;
-    }
-    return KWinShortcutGrant::Unregistered;
+namespace {
+
+struct GrantWait {
+    std::function<void(std::function<void(KeySequencesReport)>)> KeysOf;
+    std::function<void(std::function<void()>)> Wait;
+    int AttemptsLeft;
+    std::function<void(KWinShortcutGrant)> Done;
+};
+
+void Ask(std::shared_ptr<GrantWait> state) {
+    --state->AttemptsLeft;
+    auto keysOf = state->KeysOf;
+    keysOf([state](KeySequencesReport sequences) {
+        if (!sequences) return state->Done(KWinShortcutGrant::Unanswered);
+        if (const auto grant = KWinShortcutGrantOf(*sequences)) return state->Done(*grant);
+        if (state->AttemptsLeft <= 0) return state->Done(KWinShortcutGrant::Unregistered);
+        auto wait = state->Wait;
+        wait([state] { Ask(state); });
+    });
+}
+
+}  // namespace
+
+void AwaitKWinShortcutGrant(std::function<void(std::function<void(KeySequencesReport)>)> keysOf,
+                            std::function<void(std::function<void()>)> wait, int attempts,
+                            std::function<void(KWinShortcutGrant)> done) {
+    if (attempts <= 0) return done(KWinShortcutGrant::Unregistered);
+    Ask(std::make_shared<GrantWait>(
+        GrantWait{std::move(keysOf), std::move(wait), attempts, std::move(done)}));
 }
 
 }  // namespace kippwerk

@@ -24,10 +24,16 @@ enum class KWinShortcutGrant {
 std::optional<KWinShortcutGrant> KWinShortcutGrantOf(
     const std::vector<KeySequenceCodes>& sequences);
 
-// Asks `keysOf` until the service knows the action, `attempts` times at most
-// with `wait` between; `keysOf` gives nullopt when the service does not answer.
-KWinShortcutGrant AwaitKWinShortcutGrant(
-    const std::function<std::optional<std::vector<KeySequenceCodes>>()>& keysOf,
-    const std::function<void()>& wait, int attempts);
+// The service's answer to one question: the action's key sequences, or
+// nullopt when it did not answer.
+using KeySequencesReport = std::optional<std::vector<KeySequenceCodes>>;
+
+// Asks `keysOf` (which hands its report on when it has one) until the service
+// knows the action, `attempts` times at most, with `wait` (which goes on when
+// the time is up) between; `done` gets the grant. Nothing here blocks, so the
+// caller's event loop keeps running while the service is slow.
+void AwaitKWinShortcutGrant(std::function<void(std::function<void(KeySequencesReport)>)> keysOf,
+                            std::function<void(std::function<void()>)> wait, int attempts,
+                            std::function<void(KWinShortcutGrant)> done);
 
 }  // namespace kippwerk

@@ -2,9 +2,12 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "HotKeyCode.h"
 #include "KippwerkScript.h"
+#include "SessionBusCall.h"
 #include "ShortcutService.h"
 
 namespace kippwerk {
@@ -15,26 +18,23 @@ QString PluginName() {
                                static_cast<qsizetype>(kKWinScriptPluginName.size()));
 }
 
-// Whether the loaded script's shortcut got its keys; what stops it is told.
-bool Granted(const KWinShortcut& shortcut) {
-    const auto grant = AwaitKWinActionGrant(QString::fromStdString(shortcut.Name));
+// Tells what stops a shortcut that did not get its keys.
+void TellRefusal(KWinShortcutGrant grant, const std::string& keys) {
     switch (grant) {
         case KWinShortcutGrant::Granted:
-            return true;
+            break;
         case KWinShortcutGrant::Taken:
-            std::cerr << "kippwerk: " << shortcut.Keys
+            std::cerr << "kippwerk: " << keys
                       << " ist in den Kurzbefehlen des Systems schon belegt\n";
             break;
         case KWinShortcutGrant::Unregistered:
-            std::cerr << "kippwerk: KWin hat für " << shortcut.Keys
-                      << " keinen Kurzbefehl eingetragen\n";
+            std::cerr << "kippwerk: KWin hat für " << keys << " keinen Kurzbefehl eingetragen\n";
             break;
         case KWinShortcutGrant::Unanswered:
-            std::cerr << "kippwerk: der Kurzbefehl-Dienst des Systems antwortet nicht; ob "
-                      << shortcut.Keys << " frei ist, bleibt offen\n";
+            std::cerr << "kippwerk: der Kurzbefehl-Dienst des Systems antwortet nicht; ob " << keys
+                      << " frei ist, bleibt offen\n";
             break;
     }
-    return false;
 }
 
 }  // namespace
@@ -45,6 +45,7 @@ KWinHotKeyPlatform::KWinHotKeyPlatform(KWinScripting& scripting, std::filesystem
 
 KWinHotKeyPlatform::~KWinHotKeyPlatform() {
     while (!Registrations_.empty()) UnregisterHotKey(Registrations_.begin()->first);
+    Settle(std::chrono::seconds(5));
 }
 
 bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
@@ -53,24 +54,21 @@ bool KWinHotKeyPlatform::RegisterHotKey(std::uint16_t id, std::uint16_t modifier
     if (!keys || Registrations_.contains(id)) return false;
     const std::uint32_t code = HotKeyCodeFromMessage(HotKeyMessageLParam(modifiers, virtualKey));
     const KWinShortcut shortcut{KWinShortcutName(code), *keys};
+    // A name given up a moment ago and wanted again is no longer to be forgotten.
+    std::erase(Forget_, QString::fromStdString(shortcut.Name));
     Registrations_[id] = {modifiers, virtualKey, shortcut};
-    if (Reload() && Granted(shortcut)) return true;
-    Registrations_.erase(id);
     Reload();
-    // The service keeps the action with no keys and would hand it none again.
-    ForgetKWinAction(QString::fromStdString(shortcut.Name));
-    return false;
+    return true;
 }
 
 bool KWinHotKeyPlatform::UnregisterHotKey(std::uint16_t id) {
     const auto found = Registrations_.find(id);
     if (found == Registrations_.end()) return false;
-    const QString name = QString::fromStdString(found->second.Shortcut.Name);
-    Registrations_.erase(found);
-    if (!Reload()) return false;
     // The system keeps the keys of a gone script's action from every other
     // program; they are free again once Kippwerk lets go, as on X11.
-    ForgetKWinAction(name);
+    Forget_.push_back(QString::fromStdString(found->second.Shortcut.Name));
+    Registrations_.erase(found);
+    Reload();
     return true;
 }
 
@@ -83,16 +81,30 @@ bool KWinHotKeyPlatform::Pressed(const std::string& name) {
     return false;
 }
 
-bool KWinHotKeyPlatform::Reload() {
+bool KWinHotKeyPlatform::Settle(std::chrono::milliseconds timeout) {
+    return RunLoopUntil([this] { return !Reloading_ && Open_ == 0; }, timeout);
+}
+
+void KWinHotKeyPlatform::Reload() {
+    if (Reloading_) {
+        ReloadAgain_ = true;
+        return;
+    }
+    Reloading_ = true;
+    ReloadAgain_ = false;
+    auto forget = std::exchange(Forget_, {});
     if (Registrations_.empty()) {
         // Never the script of another instance, which this one did not load.
-        if (!Loaded_) return true;
-        const bool unloaded = Scripting_.Unload(PluginName());
-        Loaded_ = !unloaded;
-        if (!unloaded) std::cerr << "kippwerk: das KWin-Skript ließ sich nicht entladen\n";
-        std::error_code ignored;
-        std::filesystem::remove(ScriptFile_, ignored);
-        return unloaded;
+        if (!Loaded_) return Reloaded(true, std::move(forget));
+        Scripting_.Unload(
+            PluginName(), &Calls_, [this, forget = std::move(forget)](bool unloaded) mutable {
+                Loaded_ = !unloaded;
+                if (!unloaded) std::cerr << "kippwerk: das KWin-Skript ließ sich nicht entladen\n";
+                std::error_code ignored;
+                std::filesystem::remove(ScriptFile_, ignored);
+                Reloaded(unloaded, std::move(forget));
+            });
+        return;
     }
     std::vector<KWinShortcut> shortcuts;
     for (const auto& [id, registration] : Registrations_)
@@ -102,16 +114,59 @@ bool KWinHotKeyPlatform::Reload() {
         file << KippwerkScriptText(Scripting_.Generation(), shortcuts, Callee_);
         if (!file.flush()) {
             std::cerr << "kippwerk: " << ScriptFile_ << " lässt sich nicht schreiben\n";
-            return false;
+            return Reloaded(false, std::move(forget));
         }
     }
     Loaded_ = true;
-    if (const auto error =
-            Scripting_.Load(QString::fromStdString(ScriptFile_.string()), PluginName())) {
-        std::cerr << "kippwerk: " << error->toStdString() << "\n";
-        return false;
+    Scripting_.Load(QString::fromStdString(ScriptFile_.string()), PluginName(), &Calls_,
+                    [this, forget = std::move(forget)](std::optional<QString> error) mutable {
+                        if (error) std::cerr << "kippwerk: " << error->toStdString() << "\n";
+                        Reloaded(!error, std::move(forget));
+                    });
+}
+
+void KWinHotKeyPlatform::Reloaded(bool loaded, std::vector<QString> forget) {
+    // The next script is loaded only once the service forgot these actions,
+    // so that an action wanted again asks for its keys afresh.
+    auto next = [this, loaded] {
+        Reloading_ = false;
+        if (ReloadAgain_) return Reload();
+        if (loaded) return AskGrants();
+        // Without the script no registration holds its keys.
+        std::vector<std::uint16_t> lost;
+        for (const auto& [id, registration] : Registrations_) lost.push_back(id);
+        // Told once the list is no longer walked: the handler may release registrations.
+        if (OnGrabLost)
+            for (const std::uint16_t id : lost) OnGrabLost(id);
+    };
+    if (forget.empty()) return next();
+    auto left = std::make_shared<std::size_t>(forget.size());
+    Open_ += static_cast<int>(forget.size());
+    for (const QString& action : forget)
+        ForgetKWinAction(action, &Calls_, [this, left, next] {
+            --Open_;
+            if (--*left == 0) next();
+        });
+}
+
+void KWinHotKeyPlatform::AskGrants() {
+    for (auto& [id, registration] : Registrations_) {
+        if (registration.Asked) continue;
+        registration.Asked = true;
+        ++Open_;
+        AwaitKWinActionGrant(
+            QString::fromStdString(registration.Shortcut.Name), &Calls_,
+            [this, id, name = registration.Shortcut.Name,
+             keys = registration.Shortcut.Keys](KWinShortcutGrant grant) {
+                --Open_;
+                if (grant == KWinShortcutGrant::Granted) return;
+                const auto found = Registrations_.find(id);
+                // Given up meanwhile: nothing left to tell.
+                if (found == Registrations_.end() || found->second.Shortcut.Name != name) return;
+                TellRefusal(grant, keys);
+                if (OnGrabLost) OnGrabLost(id);
+            });
     }
-    return true;
 }
 
 }  // namespace kippwerk

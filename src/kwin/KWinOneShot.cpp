@@ -3,19 +3,22 @@
 #include <QDBusConnection>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "KWinPress.h"
 #include "KWinScript.h"
 #include "KippwerkScript.h"
 #include "KippwerkService.h"
+#include "SessionBusCall.h"
 
 namespace kippwerk {
 namespace {
 
 // KWin answers within milliseconds; a loaded machine may take much longer.
-constexpr int kAnswerTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kAnswerTimeout{5000};
 
 }  // namespace
 
@@ -60,18 +63,27 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
     }
     const QString plugin = QString::fromLatin1(
         kKWinOneShotPluginName.data(), static_cast<qsizetype>(kKWinOneShotPluginName.size()));
-    if (const auto error = scripting.Load(QString::fromStdString(file.string()), plugin)) {
+    // No tray is up yet: this one waits with the event loop running.
+    QObject calls;
+    std::optional<std::optional<QString>> loaded;
+    scripting.Load(QString::fromStdString(file.string()), plugin, &calls,
+                   [&loaded](std::optional<QString> error) { loaded = std::move(error); });
+    if (!RunLoopUntil([&loaded] { return loaded.has_value(); }, kAnswerTimeout)) {
+        std::cerr << "kippwerk: KWin hat das Skript nicht geladen; nichts umgeschaltet\n";
+    } else if (const auto& error = *loaded) {
         std::cerr << "kippwerk: " << error->toStdString() << "; nichts umgeschaltet\n";
     } else {
         bool timedOut = false;
-        QTimer::singleShot(kAnswerTimeoutMs, &loop, [&] {
+        QTimer::singleShot(kAnswerTimeout, &loop, [&] {
             timedOut = true;
             loop.quit();
         });
         loop.exec();
         if (timedOut) std::cerr << "kippwerk: KWin hat nicht geantwortet; nichts umgeschaltet\n";
     }
-    scripting.Unload(plugin);
+    bool unloaded = false;
+    scripting.Unload(plugin, &calls, [&unloaded](bool) { unloaded = true; });
+    RunLoopUntil([&unloaded] { return unloaded; }, kAnswerTimeout);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
 }

@@ -3,6 +3,7 @@
 
 #include "KWinProgram.h"
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -21,6 +22,8 @@
 
 namespace kippwerk {
 namespace {
+
+constexpr std::chrono::seconds kGiveBackTimeout{5};
 
 // Without an X server there is no bell: a sound that cannot be played is told.
 void TellUnplayedSound(BeepKind, const std::string& why) {
@@ -56,9 +59,19 @@ class KWinWay : public TrayWay {
             std::cerr << "kippwerk: KWin erreicht Kippwerk nicht: " << *error << "\n";
     }
 
-    // The script and its shortcut went with the hotkey; the bus name goes too,
-    // so that the next Kippwerk can take it.
-    void ConfirmHotKeyGivenBack() override { Service_.Unregister(); }
+    // KWin answers later: a shortcut it refuses is lost like a grab on X11.
+    void Created(TKippF& form, std::function<void()>) override {
+        HotKeys_.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
+    }
+
+    // The script and its shortcut go with the hotkey, once KWin has them
+    // back; the bus name goes too, so that the next Kippwerk can take it.
+    void ConfirmHotKeyGivenBack() override {
+        HotKeys_.OnGrabLost = nullptr;
+        if (!HotKeys_.Settle(kGiveBackTimeout))
+            std::cerr << "kippwerk: KWin hat das Kippwerk-Skript nicht rechtzeitig entladen\n";
+        Service_.Unregister();
+    }
 
   private:
     std::filesystem::path Folder_;

@@ -1,80 +1,104 @@
 #include "KWinScripting.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QThread>
-#include <cstdlib>
+#include <chrono>
 
 #include "SessionBusCall.h"
 
 namespace kippwerk {
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString kKWinService = QStringLiteral("org.kde.KWin");
 const QString kScriptingPath = QStringLiteral("/Scripting");
 const QString kScriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 const QString kScriptInterface = QStringLiteral("org.kde.kwin.Script");
-constexpr int kUnloadTimeoutMs = 5000;
-constexpr int kUnloadPollMs = 50;
+constexpr auto kUnloadPoll = 50ms;
+constexpr int kUnloadPolls = 100;  // five seconds
 
-QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
-                  const QVariantList& arguments = {}) {
-    return SessionBusCall(kKWinService, path, interface, method, arguments);
+BusMethod Scripting(const char* method) {
+    return {kKWinService, kScriptingPath, kScriptingInterface, QString::fromLatin1(method)};
 }
 
 bool Failed(const QDBusMessage& reply) {
     return reply.type() != QDBusMessage::ReplyMessage;
 }
 
+// Whether a script of that name is loaded; nullopt when KWin did not answer.
+void AskLoaded(const QString& pluginName, QObject* context,
+               std::function<void(std::optional<bool>)> done) {
+    SessionBusCallLater(Scripting("isScriptLoaded"), {pluginName}, context,
+                        [done = std::move(done)](const QDBusMessage& reply) {
+                            if (Failed(reply)) return done(std::nullopt);
+                            done(reply.arguments().value(0).toBool());
+                        });
+}
+
+// KWin drops an unloaded script later; a new one of that name registered
+// before then would lose its shortcut when the old one goes.
+void AwaitUnloaded(const QString& pluginName, QObject* context, int pollsLeft,
+                   std::function<void(bool)> done) {
+    AskLoaded(pluginName, context,
+              [pluginName, context, pollsLeft, done = std::move(done)](std::optional<bool> loaded) {
+                  if (!loaded) return done(false);
+                  if (!*loaded) return done(true);
+                  if (pollsLeft <= 0) return done(false);
+                  After(kUnloadPoll, context, [pluginName, context, pollsLeft, done] {
+                      AwaitUnloaded(pluginName, context, pollsLeft - 1, done);
+                  });
+              });
+}
+
 }  // namespace
 
 KWinScripting::KWinScripting() {
-    const auto reply = Call(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
-                            QStringLiteral("supportInformation"));
+    const auto reply =
+        SessionBusCall(kKWinService, QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
+                       QStringLiteral("supportInformation"));
     const QString text = Failed(reply) || reply.arguments().isEmpty()
                              ? QString()
                              : reply.arguments().constFirst().toString();
     Generation_ = KWinGenerationFromSupportInformation(text.toStdString());
 }
 
-std::optional<QString> KWinScripting::Load(const QString& file, const QString& pluginName) {
-    if (!Unload(pluginName))
-        return QStringLiteral("ein früheres Kippwerk-Skript bleibt in KWin geladen");
-    const auto loaded =
-        Call(kScriptingPath, kScriptingInterface, QStringLiteral("loadScript"), {file, pluginName});
-    if (Failed(loaded))
-        return QStringLiteral("KWin nahm das Skript nicht an: ") + loaded.errorMessage();
-    const int id = loaded.arguments().value(0).toInt();
-    if (id < 0) return QStringLiteral("KWin nahm das Skript nicht an");
-    const auto path = QString::fromStdString(KWinScriptObjectPath(Generation_, id));
-    const auto run = Call(path, kScriptInterface, QStringLiteral("run"));
-    if (Failed(run))
-        return QStringLiteral("KWin führte das Skript nicht aus: ") + run.errorMessage();
-    return std::nullopt;
+void KWinScripting::Load(const QString& file, const QString& pluginName, QObject* context,
+                         std::function<void(std::optional<QString>)> done) {
+    const auto generation = Generation_;
+    auto run = [generation, context, done](const QDBusMessage& loaded) {
+        if (Failed(loaded))
+            return done(QStringLiteral("KWin nahm das Skript nicht an: ") + loaded.errorMessage());
+        const int id = loaded.arguments().value(0).toInt();
+        if (id < 0) return done(QStringLiteral("KWin nahm das Skript nicht an"));
+        const auto path = QString::fromStdString(KWinScriptObjectPath(generation, id));
+        SessionBusCallLater(
+            {kKWinService, path, kScriptInterface, QStringLiteral("run")}, {}, context,
+            [done](const QDBusMessage& ran) {
+                if (Failed(ran))
+                    return done(QStringLiteral("KWin führte das Skript nicht aus: ") +
+                                ran.errorMessage());
+                done(std::nullopt);
+            });
+    };
+    Unload(
+        pluginName, context,
+        [file, pluginName, context, done, run = std::move(run)](bool unloaded) {
+            if (!unloaded)
+                return done(QStringLiteral("ein früheres Kippwerk-Skript bleibt in KWin geladen"));
+            SessionBusCallLater(Scripting("loadScript"), {file, pluginName}, context, run);
+        });
 }
 
-bool KWinScripting::Unload(const QString& pluginName) {
-    const auto loaded = [&]() -> std::optional<bool> {
-        const auto reply = Call(kScriptingPath, kScriptingInterface,
-                                QStringLiteral("isScriptLoaded"), {pluginName});
-        if (Failed(reply)) return std::nullopt;
-        return reply.arguments().value(0).toBool();
-    };
-    const auto before = loaded();
-    if (!before) return false;
-    if (!*before) return true;
-    Call(kScriptingPath, kScriptingInterface, QStringLiteral("unloadScript"), {pluginName});
-    // KWin drops the script later; a new one of that name registered before
-    // then would lose its shortcut when the old one goes.
-    for (int waited = 0; waited < kUnloadTimeoutMs; waited += kUnloadPollMs) {
-        const auto still = loaded();
-        if (!still) return false;
-        if (!*still) return true;
-        QThread::msleep(kUnloadPollMs);
-    }
-    return false;
+void KWinScripting::Unload(const QString& pluginName, QObject* context,
+                           std::function<void(bool)> done) {
+    AskLoaded(pluginName, context,
+              [pluginName, context, done = std::move(done)](std::optional<bool> loaded) {
+                  if (!loaded) return done(false);
+                  if (!*loaded) return done(true);
+                  SessionBusCallLater(Scripting("unloadScript"), {pluginName}, context,
+                                      [pluginName, context, done](const QDBusMessage&) {
+                                          AwaitUnloaded(pluginName, context, kUnloadPolls, done);
+                                      });
+              });
 }
 
 }  // namespace kippwerk

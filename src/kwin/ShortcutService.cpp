@@ -3,12 +3,14 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QStringList>
-#include <QThread>
+#include <chrono>
 
 #include "SessionBusCall.h"
 
 namespace kippwerk {
 namespace {
+
+using namespace std::chrono_literals;
 
 const QString kService = QStringLiteral("org.kde.kglobalaccel");
 const QString kPath = QStringLiteral("/kglobalaccel");
@@ -17,18 +19,15 @@ const QString kKWinComponent = QStringLiteral("kwin");
 // KWin's script runs, and registers its shortcuts, before the call to run it
 // returns; the wait is for a busy machine.
 constexpr int kAttempts = 50;
-constexpr int kPollMs = 100;
+constexpr auto kPoll = 100ms;
 
-QDBusMessage Call(const QString& method, const QVariantList& arguments) {
-    return SessionBusCall(kService, kPath, kInterface, method, arguments);
+BusMethod Method(const char* name) {
+    return {kService, kPath, kInterface, QString::fromLatin1(name)};
 }
 
-}  // namespace
-
-std::optional<std::vector<KeySequenceCodes>> KWinActionKeys(const QString& action) {
-    // The action's id: component and action, then their names for people, which do not count here.
-    const QStringList id{kKWinComponent, action, QString(), QString()};
-    const auto reply = Call(QStringLiteral("shortcutKeys"), {id});
+// The key sequences in the service's answer; none while it does not know the
+// action; nullopt when it did not answer.
+KeySequencesReport KeysOf(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     const auto argument = reply.arguments().constFirst().value<QDBusArgument>();
@@ -46,14 +45,25 @@ std::optional<std::vector<KeySequenceCodes>> KWinActionKeys(const QString& actio
     return sequences;
 }
 
-KWinShortcutGrant AwaitKWinActionGrant(const QString& action) {
-    return AwaitKWinShortcutGrant([&action] { return KWinActionKeys(action); },
-                                  [] { QThread::msleep(kPollMs); }, kAttempts);
+}  // namespace
+
+void AwaitKWinActionGrant(const QString& action, QObject* context,
+                          std::function<void(KWinShortcutGrant)> done) {
+    // The action's id: component and action, then their names for people, which do not count here.
+    const QStringList id{kKWinComponent, action, QString(), QString()};
+    AwaitKWinShortcutGrant(
+        [id, context](std::function<void(KeySequencesReport)> answer) {
+            SessionBusCallLater(
+                Method("shortcutKeys"), {id}, context,
+                [answer = std::move(answer)](const QDBusMessage& reply) { answer(KeysOf(reply)); });
+        },
+        [context](std::function<void()> goOn) { After(kPoll, context, std::move(goOn)); },
+        kAttempts, std::move(done));
 }
 
-bool ForgetKWinAction(const QString& action) {
-    const auto reply = Call(QStringLiteral("unregister"), {kKWinComponent, action});
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+void ForgetKWinAction(const QString& action, QObject* context, std::function<void()> done) {
+    SessionBusCallLater(Method("unregister"), {kKWinComponent, action}, context,
+                        [done = std::move(done)](const QDBusMessage&) { done(); });
 }
 
 }  // namespace kippwerk

@@ -201,9 +201,12 @@ class Session:
 
     # --- the bus and KWin -----------------------------------------------------
 
-    def gdbus(self, dest, path, method, *args):
+    def gdbus(self, dest, path, method, *args, timeout=None):
+        """The reply's text; None when the call fails or gets no answer within
+        timeout seconds (the bus's own limit when None)."""
+        limit = ["--timeout", str(timeout)] if timeout else []
         result = subprocess.run(
-            ["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+            ["gdbus", "call", "--session", "--dest", dest, "--object-path", path, *limit,
              "--method", method, "--", *args],
             env=self.env, capture_output=True, text=True, timeout=TIMEOUT,
         )
@@ -381,11 +384,11 @@ class Session:
         items = self.tray_items()
         return items[0] if items else None
 
-    def tooltip(self, item=None):
+    def tooltip(self, item=None, timeout=None):
         """The tooltip's text as the tray host reads it from the item."""
         service, path = item or wait_for("Kippwerk's item in the tray host", self.tray_item)
         reply = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
-                           "org.kde.StatusNotifierItem", "ToolTip")
+                           "org.kde.StatusNotifierItem", "ToolTip", timeout=timeout)
         # (<(icon name, icon pixmaps, title, text)>,): Qt puts its tooltip in the title.
         strings = re.findall(r"'((?:[^'\\]|\\.)*)'", reply or "")
         if len(strings) < 2:
@@ -405,6 +408,18 @@ class Session:
                            f"[{QT_CTRL_ALT_T}]", "uint32 2")
         return given == f"([{QT_CTRL_ALT_T}],)"
 
+    def kippwerk_holds_keys(self):
+        """Whether an action of Kippwerk's script holds keys in the system's
+        shortcut service: the script is in and its keys granted."""
+        names = self.gdbus(KGLOBALACCEL[0], "/component/kwin",
+                           "org.kde.kglobalaccel.Component.shortcutNames")
+        for name in re.findall(r"'(Kippwerk \d+)'", names or ""):
+            keys = self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.shortcutKeys",
+                              f"['kwin', '{name}', '', '']")
+            if any(int(first) for first in re.findall(r"\(\[(\d+)", keys or "")):
+                return True
+        return False
+
     def other_program_lets_go(self):
         assert self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.unregister",
                           "otherprogram", "Other action") == "(true,)"
@@ -412,3 +427,27 @@ class Session:
     def logs(self):
         """The session's log files, for a failure's report."""
         return sorted(self.root.glob("*.log"))
+
+    # --- what the tray host asks of Kippwerk's item --------------------------------
+
+    def menu_click(self, label, item=None, timeout=None):
+        """Clicks a menu item the way a tray host does: the item's menu gets a
+        "clicked" event for it over the bus, answered within timeout seconds.
+        Needs no compositor."""
+        service, path = item or wait_for("Kippwerk's item in the tray host", self.tray_item)
+        menu = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
+                          "org.kde.StatusNotifierItem", "Menu", timeout=timeout)
+        found = re.search(r"objectpath '([^']+)'", menu or "")
+        assert found, f"no menu on the item: {self.last_error}"
+        menu_path = found.group(1)
+        layout = self.gdbus(service, menu_path, "com.canonical.dbusmenu.GetLayout", "0", "-1",
+                            "[]", timeout=timeout)
+        found = re.search(r"\((\d+), \{[^}]*'label': <'" + re.escape(label) + "'>", layout or "")
+        assert found, f"no menu item {label!r} in {layout}: {self.last_error}"
+        assert self.gdbus(service, menu_path, "com.canonical.dbusmenu.Event", found.group(1),
+                          "clicked", "<0>", "0", timeout=timeout) is not None, self.last_error
+
+    def pid_of(self, name):
+        reply = self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
+        return int(re.search(r"uint32 (\d+)", reply).group(1))

@@ -34,6 +34,8 @@ def test_keys_another_program_holds_are_told_and_taken_once_free(session):
     # press flips and sounds.
     session.other_program_lets_go()
     wait_for("the plain tooltip", lambda: session.tooltip() == "Kippwerk - Aktiv")
+    # The tooltip follows the try at once; KWin grants the keys a moment later.
+    wait_for("Kippwerk's keys in the system's shortcuts", session.kippwerk_holds_keys)
     sounds = session.control_press(caption)
     assert session.above(caption), "keys another program holds flipped the window"
     assert len(sounds) == 1, "keys another program holds sounded"

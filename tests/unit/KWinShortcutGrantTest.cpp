@@ -40,15 +40,28 @@ struct Service {
     int Asked = 0;
     int Waited = 0;
 
+    // The service and the timer answer at once here; in the program they
+    // answer from the event loop, through the same continuations.
     KWinShortcutGrant Await(int attempts) {
-        return AwaitKWinShortcutGrant(
-            [this]() -> Report {
+        std::optional<KWinShortcutGrant> grant;
+        AwaitKWinShortcutGrant(
+            [this](std::function<void(KeySequencesReport)> answer) {
                 ++Asked;
                 Report next = Reports.front();
                 if (Reports.size() > 1) Reports.pop_front();
-                return next;
+                answer(next);
             },
-            [this] { ++Waited; }, attempts);
+            [this](std::function<void()> goOn) {
+                ++Waited;
+                goOn();
+            },
+            attempts,
+            [&grant](KWinShortcutGrant result) {
+                EXPECT_FALSE(grant) << "the grant was handed on twice";
+                grant = result;
+            });
+        EXPECT_TRUE(grant) << "the grant was never handed on";
+        return grant.value_or(KWinShortcutGrant::Unanswered);
     }
 };
 

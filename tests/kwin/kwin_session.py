@@ -1,5 +1,5 @@
 """A headless Plasma Wayland session of its own for one case: a private session
-bus, kwin_wayland --virtual with XWayland on a display claimed here, waybar
+bus, kwin_wayland --virtual with XWayland on a display KWin picks, waybar
 as the StatusNotifierItem host; and what a person does there (key presses
 and clicks through KWin's fake-input protocol) and sees (KWin's own word on
 the windows' keep-above state, the tray item on the bus, the sounds played,
@@ -18,7 +18,7 @@ import uuid
 from pathlib import Path
 
 import kwin_screen
-from x_display import XDisplay
+import xwayland_display
 
 REPO = Path(__file__).resolve().parents[2]
 KWIN = shutil.which("kwin_wayland")
@@ -83,7 +83,6 @@ class Session:
         self.build = build
         self.compose = compose
         self.procs: list[subprocess.Popen] = []
-        self.display: XDisplay | None = None
         self.kippwerk = None
         self.starts = 0
         self.pointer_proc = None
@@ -161,21 +160,23 @@ class Session:
         kwin = self.root / "kwin_wayland"
         shutil.copyfile(KWIN, kwin)
         kwin.chmod(0o755)
-        # XWayland listens on sockets made here, on a number that was free.
-        self.display = XDisplay()
-        self.env["DISPLAY"] = self.display.name
-        fds = self.display.fds()
-        self.start(
-            [kwin, "--virtual", "--xwayland", "--width", WIDTH, "--height", HEIGHT,
-             "--socket", self.env["WAYLAND_DISPLAY"], "--xwayland-display", self.display.name,
-             *[a for fd in fds for a in ("--xwayland-fd", fd)]],
-            self.kwin_log,
-            env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
-                 "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
-                 "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
-            fds=fds,
-        )
-        self.display.close_sockets()
+        # KWin picks XWayland's display and hands it over once XWayland is up.
+        xwayland_display.ensure_socket_dir()
+        handover = xwayland_display.Handover()
+        try:
+            proc = self.start(
+                [kwin, "--virtual", "--xwayland", "--width", WIDTH, "--height", HEIGHT,
+                 "--socket", self.env["WAYLAND_DISPLAY"], "--", handover.command],
+                self.kwin_log,
+                env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
+                     "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                     "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
+                fds=(handover.fd,),
+            )
+            handover.started()
+            self.env.update(handover.receive(proc, self.kwin_log, TIMEOUT))
+        finally:
+            handover.close()
         wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
         if shutil.which("waybar"):
             config = self.root / "waybar.json"
@@ -196,8 +197,6 @@ class Session:
                 proc.send_signal(sig)
                 with contextlib.suppress(subprocess.TimeoutExpired):
                     proc.wait(patience)
-        if self.display is not None:
-            self.display.release()
 
     # --- the bus and KWin -----------------------------------------------------
 

@@ -1,0 +1,102 @@
+// The tests' eyes and second hand inside the shell (never shipped): the
+// focused window and any window by title, the overview, the shell's own
+// environment (the X display it started), and a grab of its own that holds
+// a combination against Kippwerk.
+//
+// The frame around this body brings Gio, GLib, Meta, Shell and Main into scope.
+
+const PROBE_PATH = '/org/kippwerk/Probe';
+const PROBE_INTERFACE = `<node>
+  <interface name="org.kippwerk.Probe">
+    <method name="Focus">
+      <arg type="s" name="title" direction="out"/>
+      <arg type="s" name="wmclass" direction="out"/>
+      <arg type="b" name="above" direction="out"/>
+    </method>
+    <method name="Window">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="b" name="found" direction="out"/>
+      <arg type="b" name="above" direction="out"/>
+      <arg type="b" name="focused" direction="out"/>
+    </method>
+    <method name="StartedUp">
+      <arg type="b" name="done" direction="out"/>
+    </method>
+    <method name="Overview">
+      <arg type="b" name="visible" direction="out"/>
+    </method>
+    <method name="Getenv">
+      <arg type="s" name="name" direction="in"/>
+      <arg type="s" name="value" direction="out"/>
+    </method>
+    <method name="Grab">
+      <arg type="s" name="accelerator" direction="in"/>
+      <arg type="b" name="grabbed" direction="out"/>
+    </method>
+    <method name="Ungrab">
+      <arg type="b" name="released" direction="out"/>
+    </method>
+    <!-- presses of the combination grabbed last -->
+    <method name="Presses">
+      <arg type="u" name="count" direction="out"/>
+    </method>
+  </interface>
+</node>`;
+
+class ExtensionBody {
+    constructor() {
+        this._action = Meta.KeyBindingAction.NONE;
+        this._presses = 0;
+    }
+
+    enable() {
+        this._activated = global.display.connect('accelerator-activated', (display, action) => {
+            if (action === this._action)
+                this._presses++;
+        });
+        this._exported = Gio.DBusExportedObject.wrapJSObject(PROBE_INTERFACE, {
+            Focus: () => {
+                const w = global.display.focus_window;
+                return w ? [w.get_title() ?? '', w.get_wm_class() ?? '', w.is_above()]
+                    : ['', '', false];
+            },
+            Window: title => {
+                const w = global.get_window_actors().map(a => a.meta_window)
+                    .find(m => m.get_title() === title);
+                return w ? [true, w.is_above(), w === global.display.focus_window]
+                    : [false, false, false];
+            },
+            StartedUp: () => !Main.layoutManager._startingUp,
+            Overview: () => Main.overview.visible,
+            Getenv: name => GLib.getenv(name) ?? '',
+            Grab: accelerator => {
+                this._ungrab();
+                this._presses = 0;
+                this._action = global.display.grab_accelerator(accelerator,
+                    Meta.KeyBindingFlags.NONE);
+                if (this._action === Meta.KeyBindingAction.NONE)
+                    return false;
+                Main.wm.allowKeybinding(Meta.external_binding_name_for_action(this._action),
+                    Shell.ActionMode.ALL);
+                return true;
+            },
+            Ungrab: () => this._ungrab(),
+            Presses: () => this._presses,
+        });
+        this._exported.export(Gio.DBus.session, PROBE_PATH);
+    }
+
+    disable() {
+        this._exported.unexport();
+        this._ungrab();
+        global.display.disconnect(this._activated);
+    }
+
+    _ungrab() {
+        if (this._action === Meta.KeyBindingAction.NONE)
+            return false;
+        global.display.ungrab_accelerator(this._action);
+        this._action = Meta.KeyBindingAction.NONE;
+        return true;
+    }
+}

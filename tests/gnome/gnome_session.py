@@ -218,12 +218,23 @@ class Session:
         # focus; Esc closes it, and is a harmless first key (the first of a
         # session was seen lost).
         wait_for("the shell's start to end", lambda: self.probe("StartedUp"))
-        for _ in range(3):
-            self.tap(KEY_ESC)
+        self._until(lambda: self.tap(KEY_ESC), "the overview to close",
+                    lambda: not self.probe("Overview"))
+        # Keys arrive: a combination the probe holds reaches it.
+        assert self.probe("Grab", "(s)", ("<Control><Alt>y",))
+        self._until(lambda: self.tap(*CTRL_ALT_Y), "a key to arrive",
+                    lambda: self.probe("Presses") > 0)
+        self.probe("Ungrab")
+
+    @staticmethod
+    def _until(act, what, check, tries=3):
+        """Acts until check holds: an input lost on the way is sent again."""
+        for _ in range(tries):
+            act()
             with contextlib.suppress(AssertionError):
-                wait_for("the overview to close", lambda: not self.probe("Overview"), timeout=10)
+                wait_for(what, check, timeout=10)
                 return
-        raise AssertionError("the overview stayed open")
+        raise AssertionError(f"{what}: not after {tries} tries")
 
     def down(self):
         if self.bus is not None:

@@ -126,3 +126,30 @@ def test_kippwerk_gone_lets_every_key_go_for_the_next_one(gnome, kippwerk):
         assert following.wait_calls(2) == [["Press", NAME, True, False], ["Flipped", True]]
     finally:
         following.end()
+
+
+@pytest.mark.parametrize("mode", ["LOCK_SCREEN", "UNLOCK_SCREEN", "LOGIN_SCREEN"])
+def test_keys_do_nothing_on_the_lock_screen(gnome, kippwerk, mode):
+    assert grab(gnome, T)
+    gnome.open("native", "window")
+    assert gnome.probe("PushModal", "(s)", (mode,))
+    try:
+        gnome.tap(*CTRL_ALT_T)
+    finally:
+        assert gnome.probe("PopModal")
+    # A press that must act, back on the desktop: the only one that asks.
+    wait_for("the window to have the focus again", lambda: gnome.window("window")[2])
+    gnome.tap(*CTRL_ALT_T)
+    assert kippwerk.wait_calls(2) == [["Press", NAME, True, False], ["Flipped", True]]
+
+
+def test_keys_work_in_the_overview(gnome, kippwerk):
+    assert grab(gnome, T)
+    gnome.probe("ShowOverview", "(b)", (True,))
+    try:
+        wait_for("the overview", lambda: gnome.probe("Overview"))
+        gnome.tap(*CTRL_ALT_T)
+        assert kippwerk.wait_calls(1)[0][:2] == ["Press", NAME]
+    finally:
+        gnome.probe("ShowOverview", "(b)", (False,))
+        wait_for("the overview to close", lambda: not gnome.probe("Overview"))

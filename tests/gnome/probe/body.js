@@ -25,6 +25,20 @@ const PROBE_INTERFACE = `<node>
     <method name="Overview">
       <arg type="b" name="visible" direction="out"/>
     </method>
+    <method name="ShowOverview">
+      <arg type="b" name="show" direction="in"/>
+    </method>
+    <!-- a modal grab in an action mode (a name of Shell.ActionMode), as the lock screen takes one -->
+    <method name="PushModal">
+      <arg type="s" name="mode" direction="in"/>
+      <arg type="b" name="pushed" direction="out"/>
+    </method>
+    <method name="PopModal">
+      <arg type="b" name="popped" direction="out"/>
+    </method>
+    <method name="ActionMode">
+      <arg type="u" name="mode" direction="out"/>
+    </method>
     <method name="Getenv">
       <arg type="s" name="name" direction="in"/>
       <arg type="s" name="value" direction="out"/>
@@ -47,6 +61,7 @@ class ExtensionBody {
     constructor() {
         this._action = Meta.KeyBindingAction.NONE;
         this._presses = 0;
+        this._modal = null;
     }
 
     enable() {
@@ -68,6 +83,21 @@ class ExtensionBody {
             },
             StartedUp: () => !Main.layoutManager._startingUp,
             Overview: () => Main.overview.visible,
+            ShowOverview: show => (show ? Main.overview.show() : Main.overview.hide()),
+            PushModal: mode => {
+                if (this._modal || !(mode in Shell.ActionMode))
+                    return false;
+                this._modal = Main.pushModal(Main.uiGroup, {actionMode: Shell.ActionMode[mode]});
+                return true;
+            },
+            PopModal: () => {
+                if (!this._modal)
+                    return false;
+                Main.popModal(this._modal);
+                this._modal = null;
+                return true;
+            },
+            ActionMode: () => Main.actionMode,
             Getenv: name => GLib.getenv(name) ?? '',
             Grab: accelerator => {
                 this._ungrab();

@@ -1,6 +1,6 @@
 """Fixtures of the end-to-end cases under a headless GNOME Shell: one shell
 for the whole run (gnome_session.Session, about 5 s to start), and per case
-a clean state in it: the case's windows closed, Kippwerk's stand-in gone
+a clean state in it: the programs it started ended, Kippwerk's stand-in gone
 (which lets every key of the extension go), the probe's grab let go. A
 failed case names the shell's files."""
 
@@ -28,7 +28,7 @@ def gnome(shell):
     try:
         yield shell
     finally:
-        shell.close_windows()
+        shell.end_case()
         shell.probe("Ungrab")
 
 

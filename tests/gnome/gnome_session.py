@@ -2,7 +2,8 @@
 buses, dconf settings that enable Kippwerk's extension and the tests' probe
 (probe/), XWayland as the shell starts it; and what a person does there (key
 presses through mutter's remote desktop API, windows opened and closed) and
-sees (the probe's word on the windows, _NET_WM_STATE of X windows)."""
+sees (the probe's word on the windows, _NET_WM_STATE of X windows, the top
+bar on a screenshot, where the tray host shows the icons)."""
 
 from __future__ import annotations
 
@@ -17,18 +18,27 @@ import sys
 import time
 from pathlib import Path
 
-from gi.repository import Gio, GLib
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 REPO = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent
 GNOME_SHELL = shutil.which("gnome-shell")
 EXTENSION_UUID = "kippwerk@kippwerk.org"
 PROBE_UUID = "kippwerk-probe@kippwerk.org"
+# The tray host in the top bar (package gnome-shell-extension-appindicator).
+TRAY_UUID = "ubuntu-appindicators@ubuntu.com"
+TRAY_INSTALLED = Path("/usr/share/gnome-shell/extensions", TRAY_UUID).is_dir()
 
 # Linux input codes.
 KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 1, 29, 56, 20, 21
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
 CTRL_ALT_Y = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y)
+
+# The shell's top bar at the top of the screen; the tray host puts icons there.
+TOP_BAR_HEIGHT = 32
 
 # The machine is shared and loaded: generous limits, always polled.
 TIMEOUT = 40
@@ -135,7 +145,8 @@ class Session:
         self.procs: list[subprocess.Popen] = []
         self.bus: Bus | None = None
         self.keys_session: str | None = None
-        self.windows: list[tuple[subprocess.Popen, str]] = []
+        # What a case started: each program, and the title of its window if it has one.
+        self.case_programs: list[tuple[subprocess.Popen, str | None]] = []
         self.shell_log = root / "gnome-shell.log"
         home = root / "home"
         runtime = root / "runtime"
@@ -189,7 +200,8 @@ class Session:
         self.bus = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
         # Through dconf, as a person's settings: the shell reads them at start.
         for key, value in (("disable-user-extensions", "false"),
-                           ("enabled-extensions", repr([EXTENSION_UUID, PROBE_UUID]))):
+                           ("enabled-extensions",
+                            repr([EXTENSION_UUID, PROBE_UUID] + [TRAY_UUID] * TRAY_INSTALLED))):
             subprocess.run(["gsettings", "set", "org.gnome.shell", key, value],
                            env=self.env, check=True)
         self.start([GNOME_SHELL, "--headless", "--wayland", "--virtual-monitor", "1280x800"],
@@ -273,17 +285,18 @@ class Session:
             proc = self.start(args, self.root / "testwindow.log", env={"GDK_BACKEND": "wayland"})
         else:
             proc = self.start(["xterm", "-T", title], self.root / "xterm.log")
-        self.windows.append((proc, title))
+        self.case_programs.append((proc, title))
         wait_for(f"'{title}' to have the focus", lambda: self.window(title)[2])
 
-    def close_windows(self) -> None:
-        """Closes every window opened here; returns once the shell lost them."""
-        while self.windows:
-            proc, title = self.windows.pop()
+    def end_case(self) -> None:
+        """Ends every program a case started; returns once the shell lost their windows."""
+        while self.case_programs:
+            proc, title = self.case_programs.pop()
             proc.terminate()
             proc.wait(TIMEOUT)
             self.procs.remove(proc)
-            wait_for(f"'{title}' to be gone", lambda: not self.window(title)[0])
+            if title is not None:
+                wait_for(f"'{title}' to be gone", lambda: not self.window(title)[0])
 
     # --- the extension and the probe ------------------------------------------
 
@@ -314,6 +327,32 @@ class Session:
         out = subprocess.run(["xprop", "-name", title, "_NET_WM_STATE"], env=self.env,
                              capture_output=True, text=True, check=True).stdout
         return "_NET_WM_STATE_ABOVE" in out
+
+    def screenshot(self, name: str) -> Path:
+        """The screen as a PNG file in the session's folder."""
+        path = self.root / "screenshots" / f"{name}.png"
+        path.parent.mkdir(exist_ok=True)
+        self.probe("Screenshot", "(s)", (str(path),))
+        return path
+
+    def top_bar_pixels(self, colour: tuple[int, int, int], name="top-bar") -> int:
+        """How many pixels of the top bar have about this colour."""
+        shot = GdkPixbuf.Pixbuf.new_from_file(str(self.screenshot(name)))
+        bar = shot.new_subpixbuf(0, 0, shot.get_width(), TOP_BAR_HEIGHT)
+        step, stride = bar.get_n_channels(), bar.get_rowstride()
+        data = bar.get_pixels()
+        return sum(
+            all(abs(data[y * stride + x * step + c] - colour[c]) <= 24 for c in range(3))
+            for y in range(bar.get_height()) for x in range(bar.get_width()))
+
+    def tray_item(self, colour: tuple[int, int, int]) -> subprocess.Popen:
+        """A tray icon of one colour, registered with the tray host."""
+        proc = self.start([sys.executable, HERE / "tray_item.py", bytes(colour).hex()],
+                          self.root / "tray-item.log", stdout=subprocess.PIPE)
+        if proc.stdout.readline().strip() != b"ready":
+            raise AssertionError("the tray host did not take the item")
+        self.case_programs.append((proc, None))
+        return proc
 
     def stand_in(self, answer="above") -> StandIn:
         return StandIn(self, answer)

@@ -1,6 +1,6 @@
 // The tests' eyes and second hand inside the shell (never shipped): the
 // focused window and any window by title, the overview, the shell's own
-// environment (the X display it started), and a grab of its own that holds
+// environment (the X display it started), screenshots, and a grab of its own that holds
 // a combination against Kippwerk.
 //
 // The frame around this body brings Gio, GLib, Meta, Shell and Main into scope.
@@ -38,6 +38,9 @@ const PROBE_INTERFACE = `<node>
     </method>
     <method name="ActionMode">
       <arg type="u" name="mode" direction="out"/>
+    </method>
+    <method name="Screenshot">
+      <arg type="s" name="path" direction="in"/>
     </method>
     <method name="Getenv">
       <arg type="s" name="name" direction="in"/>
@@ -98,6 +101,7 @@ class ExtensionBody {
                 return true;
             },
             ActionMode: () => Main.actionMode,
+            ScreenshotAsync: ([path], invocation) => this._screenshot(path, invocation),
             Getenv: name => GLib.getenv(name) ?? '',
             Grab: accelerator => {
                 this._ungrab();
@@ -120,6 +124,25 @@ class ExtensionBody {
         this._exported.unexport();
         this._ungrab();
         global.display.disconnect(this._activated);
+    }
+
+    // The whole screen as a PNG file.
+    _screenshot(path, invocation) {
+        try {
+            const stream = Gio.File.new_for_path(path).replace(null, false,
+                Gio.FileCreateFlags.NONE, null);
+            new Shell.Screenshot().screenshot(false, stream, (shot, result) => {
+                try {
+                    shot.screenshot_finish(result);
+                    stream.close(null);
+                    invocation.return_value(null);
+                } catch (e) {
+                    invocation.return_dbus_error('org.kippwerk.Probe.Failed', e.message);
+                }
+            });
+        } catch (e) {
+            invocation.return_dbus_error('org.kippwerk.Probe.Failed', e.message);
+        }
     }
 
     _ungrab() {

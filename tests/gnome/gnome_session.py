@@ -145,6 +145,7 @@ class Session:
         self.procs: list[subprocess.Popen] = []
         self.bus: Bus | None = None
         self.keys_session: str | None = None
+        self.shell: subprocess.Popen | None = None
         # What a case started: each program, and the title of its window if it has one.
         self.case_programs: list[tuple[subprocess.Popen, str | None]] = []
         self.shell_log = root / "gnome-shell.log"
@@ -204,20 +205,23 @@ class Session:
                             repr([EXTENSION_UUID, PROBE_UUID] + [TRAY_UUID] * TRAY_INSTALLED))):
             subprocess.run(["gsettings", "set", "org.gnome.shell", key, value],
                            env=self.env, check=True)
-        self.start([GNOME_SHELL, "--headless", "--wayland", "--virtual-monitor", "1280x800"],
-                   self.shell_log)
-        wait_for("Kippwerk's extension on the bus",
-                 lambda: self.bus.answers("org.gnome.Shell", "/org/kippwerk/Extension",
-                                          "org.kippwerk.Extension"))
-        wait_for("the probe on the bus",
-                 lambda: self.bus.answers("org.gnome.Shell", "/org/kippwerk/Probe",
-                                          "org.kippwerk.Probe"))
+        self.shell = self.start(
+            [GNOME_SHELL, "--headless", "--wayland", "--virtual-monitor", "1280x800"],
+            self.shell_log)
+        for path, interface in (("/org/kippwerk/Extension", "org.kippwerk.Extension"),
+                                ("/org/kippwerk/Probe", "org.kippwerk.Probe")):
+            wait_for(f"{interface} on the bus",
+                     lambda: self._shell_runs() and self.bus.answers("org.gnome.Shell", path,
+                                                                     interface))
         # The shell chose its displays; programs started here use them.
-        self.env["WAYLAND_DISPLAY"] = wait_for("the Wayland display",
-                                               lambda: self.probe("Getenv", "(s)", ("WAYLAND_DISPLAY",)))
-        for name in ("DISPLAY", "XAUTHORITY"):
+        for name in ("WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"):
             self.env[name] = wait_for(name, lambda: self.probe("Getenv", "(s)", (name,)))
         self._start_keys()
+
+    def _shell_runs(self) -> bool:
+        if self.shell.poll() is not None:
+            raise AssertionError(f"gnome-shell ended at start; see {self.shell_log}")
+        return True
 
     def _start_keys(self):
         # The session belongs to this connection: one for the whole run.

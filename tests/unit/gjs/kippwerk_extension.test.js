@@ -292,6 +292,20 @@ test('disable lets every key go, unexports and stops watching', make => {
     assertEqual([...shell.allowed.values()], [ActionMode.NONE, ActionMode.NONE]);
 });
 
+test('enabled again after disable, it works as before', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    ext.disable();
+    ext.enable();
+    assertEqual([shell.watches.size, shell.handlers.size, shell.grabs.size], [1, 1, 0]);
+    assertEqual(shell.method('Grab', NAME, T), true);
+    shell.focus = makeWindow();
+    shell.activate(shell.actionOf(T));
+    shell.reply('above');
+    assertEqual(shell.sent(), [['Press', NAME, true, false], ['Flipped', true]]);
+});
+
 test('a grab works on the desktop and in the overview, never on the lock screen', make => {
     const ext = make();
     ext.enable();

@@ -25,8 +25,9 @@ const EXTENSION_INTERFACE = `<node>
   </interface>
 </node>`;
 
-// A flip that comes later than this would surprise the person who pressed.
-const PRESS_TIMEOUT_MS = 5000;
+// Kippwerk answers at once; a flip that came later than this would surprise
+// the person who pressed.
+const CALL_TIMEOUT_MS = 5000;
 
 // Ordinary windows only: not the desktop, docks, panels, menus or tooltips.
 function isTargetType(type) {
@@ -43,7 +44,7 @@ function allowedModes() {
 // nothing at all when Kippwerk is gone or fails.
 function callKippwerk(method, parameters, replyType, reply) {
     Gio.DBus.session.call(KIPPWERK_NAME, KIPPWERK_PATH, KIPPWERK_INTERFACE, method, parameters,
-        replyType, Gio.DBusCallFlags.NO_AUTO_START, PRESS_TIMEOUT_MS, null,
+        replyType, Gio.DBusCallFlags.NO_AUTO_START, CALL_TIMEOUT_MS, null,
         (connection, result) => {
             let values;
             try {

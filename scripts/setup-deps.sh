@@ -24,6 +24,9 @@ packages=(
   kwin-wayland xwayland qt6-wayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
   # screenshots of the headless Plasma: KWin hands the image over a pipe passed on D-Bus
   python3-gi
+  # the GNOME way: Kippwerk's Shell extension (checked under gjs) and its tests under a headless
+  # GNOME Shell on Wayland, with a tray host; a GTK window and images for the tests
+  gnome-shell mutter gnome-shell-extension-appindicator gjs gir1.2-gtk-3.0 gir1.2-gdkpixbuf-2.0
   # benchmarks: the usual alternative to compare with
   xbindkeys wmctrl
   # packages: Debian package, Windows installer and zip, and their checks

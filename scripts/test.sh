@@ -48,6 +48,9 @@ tests/x11/run-e2e.sh
 echo "== Linux program in a headless Plasma Wayland session"
 tests/kwin/run-e2e.sh
 
+echo "== GNOME Shell extension in a headless GNOME Shell on Wayland"
+tests/gnome/run-e2e.sh
+
 echo "== Linux program under AddressSanitizer and UndefinedBehaviorSanitizer: end to end and faults"
 KIPPWERK_BIN=build/linux-asan/kippwerk tests/x11/run-e2e.sh --suite all
 

@@ -1,0 +1,507 @@
+// Kippwerk's GNOME Shell extension, both generations as built, run under gjs
+// against stand-ins of the shell: what it exports and grabs, what it asks
+// Kippwerk on a press, and that it flips only on Kippwerk's answer.
+//     KIPPWERK_EXTENSION_CLASSIC=.../classic/kippwerk@kippwerk.org/extension.js \
+//     KIPPWERK_EXTENSION_MODULES=.../modules/kippwerk@kippwerk.org/extension.js \
+//     gjs -m tests/unit/gjs/kippwerk_extension.test.js
+
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import System from 'system';
+
+// --- stand-ins of the shell ---------------------------------------------------
+
+const WindowType = {
+    NORMAL: 0, DESKTOP: 1, DOCK: 2, DIALOG: 3, MODAL_DIALOG: 4, TOOLBAR: 5, MENU: 6,
+    UTILITY: 7, SPLASHSCREEN: 8, DROPDOWN_MENU: 9, POPUP_MENU: 10, TOOLTIP: 11,
+    NOTIFICATION: 12, COMBO: 13, DND: 14, OVERRIDE_OTHER: 15,
+};
+const ActionMode = {
+    NONE: 0, NORMAL: 1 << 0, OVERVIEW: 1 << 1, LOCK_SCREEN: 1 << 2, UNLOCK_SCREEN: 1 << 3,
+    LOGIN_SCREEN: 1 << 4, SYSTEM_MODAL: 1 << 5, LOOKING_GLASS: 1 << 6, POPUP: 1 << 7,
+    ALL: ~0,
+};
+
+// A window as mutter hands it over; `stubborn` keeps its state, `gone` was closed.
+function makeWindow({type = WindowType.NORMAL, wmClass = 'xterm', above = false,
+    stubborn = false} = {}) {
+    const w = {
+        above, gone: false,
+        get_window_type: () => type,
+        get_wm_class: () => wmClass,
+        is_above: () => w.above,
+        make_above: () => {
+            if (!stubborn)
+                w.above = true;
+        },
+        unmake_above: () => {
+            if (!stubborn)
+                w.above = false;
+        },
+        get_compositor_private: () => (w.gone ? null : {}),
+    };
+    return w;
+}
+
+class Shell {
+    constructor() {
+        this.reset();
+    }
+
+    reset() {
+        this.handlers = new Map();
+        this.nextHandler = 1;
+        this.grabs = new Map(); // action -> accelerator
+        this.held = new Set(['<Control><Alt>h']); // held by another program
+        this.nextAction = 100;
+        this.allowed = new Map(); // binding name -> action modes
+        this.focus = null;
+        this.exported = null;
+        this.unexported = 0;
+        this.watches = new Map();
+        this.calls = []; // [method, ...args] to Kippwerk
+        this.pending = [];
+    }
+
+    // global.display
+    get display() {
+        const shell = this;
+        return {
+            get focus_window() {
+                return shell.focus;
+            },
+            connect: (signal, handler) => {
+                this.handlers.set(this.nextHandler, {signal, handler});
+                return this.nextHandler++;
+            },
+            disconnect: id => this.handlers.delete(id),
+            grab_accelerator: (accelerator, flags) => {
+                if (flags !== 0 || this.held.has(accelerator) ||
+                    [...this.grabs.values()].includes(accelerator) || !accelerator.includes('>'))
+                    return 0;
+                this.grabs.set(this.nextAction, accelerator);
+                return this.nextAction++;
+            },
+            ungrab_accelerator: action => this.grabs.delete(action),
+        };
+    }
+
+    activate(action) {
+        for (const {signal, handler} of this.handlers.values()) {
+            if (signal === 'accelerator-activated')
+                handler(this.display, action, 3, 1234);
+        }
+    }
+
+    actionOf(accelerator) {
+        return [...this.grabs].find(([, a]) => a === accelerator)?.[0];
+    }
+
+    // Gio as the extension sees it: its bus calls, exports and watches here.
+    get Gio() {
+        if (!this._gio)
+            this._gio = this._makeGio();
+        return this._gio;
+    }
+
+    _makeGio() {
+        const shell = this;
+        const session = {
+            call(name, path, iface, method, parameters, replyType, flags, timeout, cancellable,
+                callback) {
+                shell.calls.push({name, path, iface, method, args: parameters.deepUnpack(),
+                    replyType: replyType?.dup_string() ?? null, flags, timeout});
+                shell.pending.push(callback);
+            },
+            call_finish(result) {
+                if (result.error)
+                    throw result.error;
+                return result.reply;
+            },
+        };
+        return {
+            DBus: {session},
+            DBusCallFlags: Gio.DBusCallFlags,
+            BusType: Gio.BusType,
+            BusNameWatcherFlags: Gio.BusNameWatcherFlags,
+            DBusExportedObject: {
+                wrapJSObject(xml, impl) {
+                    return {
+                        export(connection, path) {
+                            shell.exported = {xml, impl, connection, path};
+                        },
+                        unexport() {
+                            shell.exported = null;
+                            shell.unexported++;
+                        },
+                    };
+                },
+            },
+            bus_watch_name(busType, name, flags, appeared, vanished) {
+                const id = shell.watches.size + 1;
+                shell.watches.set(id, {busType, name, appeared, vanished});
+                return id;
+            },
+            bus_unwatch_name: id => shell.watches.delete(id),
+        };
+    }
+
+    // Kippwerk's reply to the oldest call not yet answered.
+    reply(answer) {
+        const callback = this.pending.shift();
+        callback(this.Gio.DBus.session, {reply: new GLib.Variant('(s)', [answer])});
+    }
+
+    fail() {
+        const callback = this.pending.shift();
+        callback(this.Gio.DBus.session,
+            {error: new GLib.Error(Gio.DBusError, Gio.DBusError.SERVICE_UNKNOWN, 'gone')});
+    }
+
+    vanish() {
+        for (const watch of this.watches.values())
+            watch.vanished(this.Gio.DBus.session, watch.name);
+    }
+
+    method(name, ...args) {
+        return this.exported.impl[name](...args);
+    }
+
+    sent() {
+        return this.calls.map(c => [c.method, ...c.args]);
+    }
+}
+
+const shell = new Shell();
+const standIns = {
+    Gio: shell.Gio,
+    GLib,
+    Meta: {
+        KeyBindingFlags: {NONE: 0},
+        KeyBindingAction: {NONE: 0},
+        WindowType,
+        external_binding_name_for_action: action => `external-grab-${action}`,
+    },
+    Shell: {ActionMode},
+    Main: {wm: {allowKeybinding: (name, modes) => shell.allowed.set(name, modes)}},
+};
+globalThis.kippwerkStandIns = standIns;
+globalThis.global = {
+    get display() {
+        return shell.display;
+    },
+};
+
+// --- loading each generation ----------------------------------------------------
+
+const workDir = GLib.dir_make_tmp('kippwerk-extension-XXXXXX');
+
+function writeFile(name, text) {
+    const path = GLib.build_filenamev([workDir, name]);
+    GLib.file_set_contents(path, text);
+    return path;
+}
+
+function readExtension(variable) {
+    const path = GLib.getenv(variable);
+    if (!path)
+        throw new Error(`${variable} names no extension.js`);
+    return new TextDecoder().decode(GLib.file_get_contents(path)[1]);
+}
+
+// Every import the frame makes must be one the test stands in for.
+function replaceAll(text, replacements) {
+    for (const [from, to] of replacements) {
+        if (!text.includes(from))
+            throw new Error(`the extension no longer has ${from}`);
+        text = text.split(from).join(to);
+    }
+    return text;
+}
+
+function loadClassic() {
+    const text = replaceAll(readExtension('KIPPWERK_EXTENSION_CLASSIC'), [
+        ['imports.gi;', 'globalThis.kippwerkStandIns;'],
+        ['imports.ui.main;', 'globalThis.kippwerkStandIns.Main;'],
+    ]);
+    writeFile('kippwerkClassic.js', text);
+    imports.searchPath.unshift(workDir);
+    const module = imports.kippwerkClassic;
+    imports.searchPath.shift();
+    return () => module.init();
+}
+
+async function loadModules() {
+    const standIn = (name, body) => `'${GLib.filename_to_uri(writeFile(name, body), null)}'`;
+    const text = replaceAll(readExtension('KIPPWERK_EXTENSION_MODULES'), [
+        ["'gi://Gio'", standIn('gio.js', 'export default globalThis.kippwerkStandIns.Gio;')],
+        ["'gi://Meta'", standIn('meta.js', 'export default globalThis.kippwerkStandIns.Meta;')],
+        ["'gi://Shell'", standIn('shell.js', 'export default globalThis.kippwerkStandIns.Shell;')],
+        ["'resource:///org/gnome/shell/ui/main.js'",
+            standIn('main.js', 'export const wm = globalThis.kippwerkStandIns.Main.wm;')],
+        ["'resource:///org/gnome/shell/extensions/extension.js'",
+            standIn('extension-base.js',
+                'export class Extension { constructor(metadata) { this.metadata = metadata; } }')],
+    ]);
+    const module = await import(GLib.filename_to_uri(writeFile('extension.js', text), null));
+    return () => new module.default({uuid: 'kippwerk@kippwerk.org'});
+}
+
+// --- the cases --------------------------------------------------------------------
+
+const NAME = 'Kippwerk 49236';
+const T = '<Control><Alt>t';
+const cases = [];
+const test = (name, body) => cases.push({name, body});
+
+function assertEqual(actual, expected, what = '') {
+    const a = JSON.stringify(actual), e = JSON.stringify(expected);
+    if (a !== e)
+        throw new Error(`${what}\n  expected ${e}\n  actual   ${a}`);
+}
+
+function assert(condition, what) {
+    if (!condition)
+        throw new Error(what);
+}
+
+test('enable exports the interface on the shell\'s bus and watches Kippwerk', make => {
+    const ext = make();
+    ext.enable();
+    assertEqual(shell.exported.path, '/org/kippwerk/Extension');
+    assert(shell.exported.connection === shell.Gio.DBus.session, 'not the shell\'s own connection');
+    const iface = Gio.DBusNodeInfo.new_for_xml(shell.exported.xml)
+        .lookup_interface('org.kippwerk.Extension');
+    assert(iface, 'no interface org.kippwerk.Extension');
+    const signature = args => args.map(a => a.signature).join('');
+    assertEqual(iface.methods.map(m => [m.name, signature(m.in_args), signature(m.out_args)]),
+        [['Grab', 'ss', 'b'], ['Ungrab', 's', 'b'], ['FlipNow', '', '']]);
+    assertEqual([...shell.watches.values()].map(w => [w.busType, w.name]),
+        [[Gio.BusType.SESSION, 'org.kippwerk.Kippwerk']]);
+    assertEqual([...shell.handlers.values()].map(h => h.signal), ['accelerator-activated']);
+});
+
+test('disable lets every key go, unexports and stops watching', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    shell.method('Grab', 'Kippwerk 49237', '<Control><Alt>u');
+    ext.disable();
+    assertEqual([shell.grabs.size, shell.exported, shell.unexported, shell.watches.size,
+        shell.handlers.size], [0, null, 1, 0, 0]);
+    assertEqual([...shell.allowed.values()], [ActionMode.NONE, ActionMode.NONE]);
+});
+
+test('enabled again after disable, it works as before', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    ext.disable();
+    ext.enable();
+    assertEqual([shell.watches.size, shell.handlers.size, shell.grabs.size], [1, 1, 0]);
+    assertEqual(shell.method('Grab', NAME, T), true);
+    shell.focus = makeWindow();
+    shell.activate(shell.actionOf(T));
+    shell.reply('above');
+    assertEqual(shell.sent(), [['Press', NAME, true, false], ['Flipped', true]]);
+});
+
+test('a grab works on the desktop and in the overview, never on the lock screen', make => {
+    const ext = make();
+    ext.enable();
+    assertEqual(shell.method('Grab', NAME, T), true);
+    const action = shell.actionOf(T);
+    const modes = shell.allowed.get(`external-grab-${action}`);
+    assert(modes & ActionMode.NORMAL && modes & ActionMode.OVERVIEW, `modes ${modes}`);
+    assert(!(modes & (ActionMode.LOCK_SCREEN | ActionMode.UNLOCK_SCREEN | ActionMode.LOGIN_SCREEN)),
+        `modes ${modes}`);
+});
+
+test('a grab the shell refuses answers false and allows nothing', make => {
+    const ext = make();
+    ext.enable();
+    for (const accelerator of ['<Control><Alt>h', 'nonsense', '']) {
+        assertEqual(shell.method('Grab', NAME, accelerator), false, accelerator);
+        assertEqual(shell.allowed.size, 0, accelerator);
+    }
+    shell.activate(0);
+    assertEqual(shell.calls, []);
+});
+
+test('a second grab under a name lets the first combination go', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    const first = shell.actionOf(T);
+    assertEqual(shell.method('Grab', NAME, '<Control><Alt>u'), true);
+    assertEqual([...shell.grabs.values()], ['<Control><Alt>u']);
+    assertEqual(shell.allowed.get(`external-grab-${first}`), ActionMode.NONE);
+    shell.activate(first);
+    assertEqual(shell.calls, [], 'the old combination still asks');
+    // And the same combination again under the same name is no conflict.
+    assertEqual(shell.method('Grab', NAME, '<Control><Alt>u'), true);
+});
+
+test('ungrab lets the key go once', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    const action = shell.actionOf(T);
+    assertEqual(shell.method('Ungrab', NAME), true);
+    assertEqual(shell.method('Ungrab', NAME), false);
+    assertEqual(shell.method('Ungrab', 'never grabbed'), false);
+    assertEqual(shell.grabs.size, 0);
+    shell.activate(action);
+    assertEqual(shell.calls, []);
+});
+
+test('a press asks Kippwerk without starting it, flips on its answer and reports', make => {
+    for (const [answer, before, after] of [['above', false, true], ['normal', true, false]]) {
+        shell.reset();
+        const ext = make();
+        ext.enable();
+        shell.method('Grab', NAME, T);
+        shell.focus = makeWindow({above: before});
+        shell.activate(shell.actionOf(T));
+        const press = shell.calls[0];
+        assertEqual([press.name, press.path, press.iface, press.replyType],
+            ['org.kippwerk.Kippwerk', '/Kippwerk', 'org.kippwerk.Kippwerk', '(s)']);
+        assert(press.flags & Gio.DBusCallFlags.NO_AUTO_START, 'Kippwerk would be started');
+        assertEqual(shell.focus.above, before, 'flipped before the answer');
+        shell.reply(answer);
+        assertEqual(shell.focus.above, after, answer);
+        assertEqual(shell.sent(), [['Press', NAME, true, before], ['Flipped', true]], answer);
+    }
+});
+
+test('a window that keeps its state is reported as not flipped', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    shell.focus = makeWindow({stubborn: true});
+    shell.activate(shell.actionOf(T));
+    shell.reply('above');
+    assertEqual(shell.sent(), [['Press', NAME, true, false], ['Flipped', false]]);
+});
+
+test('a window closed before the answer is not touched, and not flipped', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    const window = makeWindow();
+    shell.focus = window;
+    shell.activate(shell.actionOf(T));
+    window.gone = true;
+    shell.focus = null;
+    shell.reply('above');
+    assertEqual(window.above, false);
+    assertEqual(shell.sent(), [['Press', NAME, true, false], ['Flipped', false]]);
+});
+
+test('any other answer, an error or an answer after disable does nothing', make => {
+    for (const answer of ['', 'Above', 'no', null, 'after disable']) {
+        shell.reset();
+        const ext = make();
+        ext.enable();
+        shell.method('Grab', NAME, T);
+        shell.focus = makeWindow();
+        shell.activate(shell.actionOf(T));
+        if (answer === null) {
+            shell.fail();
+        } else if (answer === 'after disable') {
+            ext.disable();
+            shell.reply('above');
+        } else {
+            shell.reply(answer);
+        }
+        assertEqual(shell.focus.above, false, String(answer));
+        assertEqual(shell.sent(), [['Press', NAME, true, false]], String(answer));
+    }
+});
+
+test('windows that are not ordinary ones, and Kippwerk\'s own, are left alone', make => {
+    const table = [
+        [null, false],
+        [makeWindow({type: WindowType.DESKTOP}), false],
+        [makeWindow({type: WindowType.DOCK}), false],
+        [makeWindow({type: WindowType.MENU}), false],
+        [makeWindow({type: WindowType.TOOLTIP}), false],
+        [makeWindow({type: WindowType.NOTIFICATION}), false],
+        [makeWindow({wmClass: 'kippwerk'}), false],
+        [makeWindow({wmClass: 'Kippwerk'}), false],
+        [makeWindow({wmClass: null}), true],
+        [makeWindow({type: WindowType.DIALOG}), true],
+        [makeWindow({type: WindowType.MODAL_DIALOG}), true],
+        [makeWindow({type: WindowType.UTILITY}), true],
+    ];
+    for (const [window, target] of table) {
+        shell.reset();
+        const ext = make();
+        ext.enable();
+        shell.method('Grab', NAME, T);
+        shell.focus = window;
+        shell.activate(shell.actionOf(T));
+        shell.reply('above');
+        const what = window ? `${window.get_window_type()} ${window.get_wm_class()}` : 'none';
+        assertEqual(shell.sent()[0], ['Press', NAME, target, false], what);
+        assertEqual(shell.sent().length, target ? 2 : 1, what);
+        if (window)
+            assertEqual(window.above, target, what);
+    }
+});
+
+test('each grabbed combination asks under its own name; others ask nothing', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    shell.method('Grab', 'Kippwerk 49237', '<Control><Alt>u');
+    shell.activate(shell.actionOf('<Control><Alt>u'));
+    shell.activate(shell.actionOf(T));
+    shell.activate(4711);
+    assertEqual(shell.sent(), [['Press', 'Kippwerk 49237', false, false], ['Press', NAME, false, false]]);
+});
+
+test('Kippwerk leaving the bus lets every key go', make => {
+    const ext = make();
+    ext.enable();
+    shell.method('Grab', NAME, T);
+    shell.method('Grab', 'Kippwerk 49237', '<Control><Alt>u');
+    const action = shell.actionOf(T);
+    shell.vanish();
+    assertEqual(shell.grabs.size, 0);
+    assertEqual(shell.method('Ungrab', NAME), false);
+    shell.activate(action);
+    assertEqual(shell.calls, []);
+    // The next Kippwerk takes the keys over.
+    assertEqual(shell.method('Grab', NAME, T), true);
+});
+
+test('FlipNow flips once as a press without a name', make => {
+    const ext = make();
+    ext.enable();
+    shell.focus = makeWindow();
+    shell.method('FlipNow');
+    shell.reply('above');
+    assertEqual(shell.sent(), [['Press', '', true, false], ['Flipped', true]]);
+    assertEqual(shell.focus.above, true);
+});
+
+// --- running ------------------------------------------------------------------------
+
+const generations = [['classic', loadClassic()], ['modules', await loadModules()]];
+let failed = 0;
+for (const [generation, make] of generations) {
+    for (const {name, body} of cases) {
+        shell.reset();
+        try {
+            body(make);
+            print(`ok - ${generation}: ${name}`);
+        } catch (e) {
+            failed++;
+            print(`not ok - ${generation}: ${name}\n${e.message}\n${e.stack}`);
+        }
+    }
+}
+GLib.spawn_command_line_sync(`rm -rf ${GLib.shell_quote(workDir)}`);
+print(`${failed} of ${generations.length * cases.length} failed`);
+System.exit(failed ? 1 : 0);

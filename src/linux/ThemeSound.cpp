@@ -2,12 +2,29 @@
 
 #include <alsa/asoundlib.h>
 #include <canberra.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 namespace kippwerk {
 namespace {
 
 // ALSA reports a missing sound card on stderr; the stand-in speaks for it.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// libcanberra's drivers play each sound on a thread of their own that still
+// runs the driver's code after it told the sound's end; the context unloads
+// the driver when it goes. Marked never to be unloaded, the driver stays
+// for those threads until the process ends.
+int KeepIfSoundDriver(dl_phdr_info* info, std::size_t, void*) {
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "/libcanberra-") &&
+        std::strstr(info->dlpi_name, ".so")) {
+        if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(driver);
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -23,8 +40,7 @@ ThemeSound::ThemeSound(SoundStandIn standIn) : StandIn_(std::move(standIn)) {
 
 ThemeSound::~ThemeSound() {
     if (!Context_) return;
-    // A sound cancelled as the program ends can leave libcanberra's player
-    // thread running into its unloaded driver: the last sound plays out first.
+    // A sound cut off as the program ends would never be heard: the last one plays out first.
     WaitUntilPlayed(std::chrono::seconds(2));
     ca_context_destroy(Context_);
 }
@@ -46,7 +62,12 @@ void ThemeSound::Play(BeepKind kind) {
     ca_proplist_destroy(properties);
     if (started != CA_SUCCESS) {
         Ended();
-        StandIn_(kind, ca_strerror(started));
+        return StandIn_(kind, ca_strerror(started));
+    }
+    // The first sound loaded the driver.
+    if (!DriverKept_) {
+        dl_iterate_phdr(KeepIfSoundDriver, nullptr);
+        DriverKept_ = true;
     }
 }
 

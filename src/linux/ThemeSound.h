@@ -46,6 +46,8 @@ class ThemeSound {
     std::mutex Mutex_;
     std::condition_variable Done_;
     int Playing_ = 0;
+    // Whether the driver that the first sound loaded is kept for good.
+    bool DriverKept_ = false;
 };
 
 }  // namespace kippwerk

@@ -1,15 +1,13 @@
 #include "KWinOneShot.h"
 
 #include <QDBusConnection>
-#include <QEventLoop>
-#include <QTimer>
 #include <fstream>
 #include <iostream>
 
-#include "KWinPress.h"
 #include "KWinScript.h"
 #include "KippwerkScript.h"
 #include "KippwerkService.h"
+#include "OneFlip.h"
 
 namespace kippwerk {
 namespace {
@@ -25,26 +23,12 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
         std::cerr << "kippwerk: kein Laufzeitordner für das KWin-Skript; nichts umgeschaltet\n";
         return;
     }
-    KWinPress press(std::move(beep));
-    QEventLoop loop;
     KippwerkService service;
     if (const auto error = service.Register(false)) {
         std::cerr << "kippwerk: KWin erreicht Kippwerk nicht: " << *error
                   << "; nichts umgeschaltet\n";
         return;
     }
-    service.OnPress = [&](const std::string&, bool hasWindow, bool above) {
-        press.Begin(hasWindow, above);
-        ToggleTopMost(press, sound);
-        const std::string answer(press.Answer());
-        if (answer.empty()) QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        return answer;
-    };
-    service.OnFlipped = [&](bool changed) {
-        press.Flipped(changed);
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    };
-
     // Each process answers on its own connection, so a running instance is no obstacle.
     const KWinCallee callee{QDBusConnection::sessionBus().baseService().toStdString(),
                             kKippwerkPath, kKippwerkInterface};
@@ -60,17 +44,14 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
     }
     const QString plugin = QString::fromLatin1(
         kKWinOneShotPluginName.data(), static_cast<qsizetype>(kKWinOneShotPluginName.size()));
-    if (const auto error = scripting.Load(QString::fromStdString(file.string()), plugin)) {
-        std::cerr << "kippwerk: " << error->toStdString() << "; nichts umgeschaltet\n";
-    } else {
-        bool timedOut = false;
-        QTimer::singleShot(kAnswerTimeoutMs, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        loop.exec();
-        if (timedOut) std::cerr << "kippwerk: KWin hat nicht geantwortet; nichts umgeschaltet\n";
-    }
+    const auto load = [&](const std::function<void()>&) {
+        const auto error = scripting.Load(QString::fromStdString(file.string()), plugin);
+        if (error) std::cerr << "kippwerk: " << error->toStdString() << "; nichts umgeschaltet\n";
+        return !error;
+    };
+    if (FlipThroughHelper(service, sound, std::move(beep), load,
+                          std::chrono::milliseconds(kAnswerTimeoutMs)) == OneFlipResult::Unanswered)
+        std::cerr << "kippwerk: KWin hat nicht geantwortet; nichts umgeschaltet\n";
     scripting.Unload(plugin);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);

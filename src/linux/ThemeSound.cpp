@@ -3,6 +3,8 @@
 #include <alsa/asoundlib.h>
 #include <canberra.h>
 
+#include <iostream>
+
 namespace kippwerk {
 namespace {
 
@@ -10,6 +12,11 @@ namespace {
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
+
+void TellUnplayedSound(BeepKind, const std::string& why) {
+    // libcanberra's own thread: only stderr, which is safe from any thread.
+    std::cerr << "kippwerk: Ton nicht gespielt: " << why << "\n";
+}
 
 ThemeSound::ThemeSound(SoundStandIn standIn) : StandIn_(std::move(standIn)) {
     snd_lib_error_set_handler(QuietAlsa);

@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "CompositorPress.h"
+#include "ExtensionGrabs.h"
 #include "GnomeExtensionSwitch.h"
 #include "GnomeHotKeyPlatform.h"
 #include "GnomeShellCalls.h"
@@ -111,14 +112,17 @@ class GnomeWay : public TrayWay {
 
     void Created(TKippF& form, std::function<void()>) override {
         Form_ = &form;
-        HotKeys_.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
+        HotKeys_.OnGrabLost = [&form](std::uint16_t, const std::string& why) {
+            std::cerr << "kippwerk: " << why << "\n";
+            form.HotKeyLost();
+        };
         if (Switch_.Outcome()) Apply(*Switch_.Outcome());
     }
 
     // The keys are let go first, then the bus name, at which the extension
     // lets go of whatever is left, so that the next Kippwerk can take both.
     void ConfirmHotKeyGivenBack() override {
-        HotKeys_.AwaitUngrabs(kUngrabTimeout);
+        ExtensionGrabs::AwaitUngrabs(HotKeys_, kUngrabTimeout);
         Service_.Unregister();
     }
 
@@ -160,7 +164,8 @@ class GnomeWay : public TrayWay {
     UsKeyboardLayouts Layouts_;
     CompositorPress Press_;
     KippwerkService Service_;
-    GnomeHotKeyPlatform HotKeys_;
+    ExtensionGrabs Grabs_;
+    GnomeHotKeyPlatform HotKeys_{Grabs_};
     GnomeExtensionSwitch Switch_;
     TKippF* Form_ = nullptr;
     bool Keeping_ = false;

@@ -4,8 +4,6 @@
 // that comes later is reported as a lost hotkey. A press reported by the
 // extension becomes a hotkey message.
 
-#include <QObject>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,10 +13,26 @@
 
 namespace kippwerk {
 
+// The extension's grab calls; the answers come later, in the event loop.
+class IGnomeGrabs {
+  public:
+    virtual ~IGnomeGrabs() = default;
+    // `answered` gets whether the Shell gave the keys, and when it did not
+    // answer, why (empty for a plain refusal).
+    virtual void Grab(const std::string& name, const std::string& accelerator,
+                      std::function<void(bool granted, const std::string& error)> answered) = 0;
+    virtual void Ungrab(const std::string& name, std::function<void()> answered) = 0;
+};
+
 class GnomeHotKeyPlatform : public OwnHotKeyPlatform {
   public:
-    // The Shell refused the grab of registration `id`, or did not answer.
-    std::function<void(std::uint16_t id)> OnGrabLost;
+    explicit GnomeHotKeyPlatform(IGnomeGrabs& grabs) : Grabs_(grabs) {}
+
+    // The Shell refused the grab of registration `id`, or did not answer;
+    // `why` says so for stderr.
+    std::function<void(std::uint16_t id, const std::string& why)> OnGrabLost;
+    // Every Ungrab asked for has been answered.
+    std::function<void()> OnUngrabsAnswered;
 
     // True once asked for; a refusal goes to OnGrabLost.
     bool RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
@@ -32,9 +46,8 @@ class GnomeHotKeyPlatform : public OwnHotKeyPlatform {
     void ExtensionRuns();
     void ExtensionCannotRun();
 
-    // Returns once the Shell has answered every Ungrab asked for, at most
-    // after `limit`: for the end only, after the main window has closed.
-    void AwaitUngrabs(std::chrono::milliseconds limit);
+    // Ungrabs asked for and not yet answered.
+    int PendingUngrabs() const { return PendingUngrabs_; }
 
   private:
     struct Registration {
@@ -49,15 +62,13 @@ class GnomeHotKeyPlatform : public OwnHotKeyPlatform {
     enum class Extension { Unknown, Runs, CannotRun };
 
     void Grab(std::uint16_t id, Registration& registration);
-    void Answered(std::uint16_t id, std::uint64_t serial, bool granted, const QString& error);
+    void Answered(std::uint16_t id, std::uint64_t serial, bool granted, const std::string& error);
 
-    // Owns the pending calls: an answer after the platform has gone reaches no one.
-    QObject Calls_;
+    IGnomeGrabs& Grabs_;
     std::map<std::uint16_t, Registration> Registrations_;
     Extension Extension_ = Extension::Unknown;
     std::uint64_t NextSerial_ = 1;
     int PendingUngrabs_ = 0;
-    std::function<void()> UngrabsAnswered_;
 };
 
 }  // namespace kippwerk

@@ -10,10 +10,9 @@ cmake --build --preset linux --target kippwerk
 
 # On GNOME, Kippwerk's Shell extension goes among the user's own extensions,
 # where the Shell finds it at the next login (once; Kippwerk switches it on).
-if [[ "${XDG_CURRENT_DESKTOP:-}" == *GNOME* ]] && [ -f src/gnome/extension/metadata.json ]; then
-  extension_dir="${XDG_DATA_HOME:-$HOME/.local/share}/gnome-shell/extensions/kippwerk@kippwerk.org"
-  mkdir -p "$extension_dir"
-  cp -r src/gnome/extension/. "$extension_dir/"
+if [[ "${XDG_CURRENT_DESKTOP:-}" == *GNOME* ]] && [ -f src/gnome/extension/CMakeLists.txt ]; then
+  cmake --build --preset linux --target kippwerk_gnome_extension
+  cmake --install build/linux --component gnome-extension --prefix "$HOME/.local"
 fi
 
 if [ -n "${DISPLAY:-}" ]; then

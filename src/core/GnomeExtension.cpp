@@ -27,7 +27,7 @@ std::optional<std::string> GnomeExtensionHintLine(GnomeExtensionOutcome outcome)
         case GnomeExtensionOutcome::NeedsLogin:
             return "GNOME-Erweiterung: bitte ab- und wieder anmelden";
         case GnomeExtensionOutcome::Broken:
-            return "GNOME-Erweiterung läuft nicht (GNOME 45+ nötig)";
+            return "GNOME-Erweiterung läuft nicht";
         default:
             break;
     }
@@ -42,8 +42,8 @@ std::optional<std::string> GnomeExtensionMessage(GnomeExtensionOutcome outcome) 
             return "Die GNOME-Erweiterung von Kippwerk ist neu: bitte einmal ab- und wieder "
                    "anmelden, damit GNOME sie lädt. Bis dahin wirkt der HotKey nicht.";
         case GnomeExtensionOutcome::Broken:
-            return "Die GNOME-Erweiterung von Kippwerk läuft in dieser GNOME-Sitzung nicht "
-                   "(nötig ist GNOME 45 oder neuer); der HotKey wirkt nicht.";
+            return "Die GNOME-Erweiterung von Kippwerk läuft in dieser GNOME-Sitzung nicht (ein "
+                   "Fehler, oder sie passt nicht zu dieser GNOME-Version); der HotKey wirkt nicht.";
         case GnomeExtensionOutcome::Unanswered:
             return "GNOME Shell antwortet nicht; ob die GNOME-Erweiterung von Kippwerk läuft, "
                    "bleibt offen.";

@@ -7,6 +7,8 @@ namespace {
 constexpr double kEnabled = 1;
 constexpr double kError = 3;
 constexpr double kOutOfDate = 4;
+constexpr double kDisabling = 7;
+constexpr double kEnabling = 8;
 
 }  // namespace
 
@@ -20,6 +22,12 @@ GnomeExtensionOutcome GnomeExtensionOutcomeOf(const GnomeExtensionStateBefore& b
     if (*before == kError || *before == kOutOfDate) return GnomeExtensionOutcome::Broken;
     return *before == kEnabled ? GnomeExtensionOutcome::AlreadyOn
                                : GnomeExtensionOutcome::SwitchedOn;
+}
+
+std::optional<bool> GnomeExtensionRunsIn(double state) {
+    if (state == kEnabled) return true;
+    if (state == kDisabling || state == kEnabling) return std::nullopt;
+    return false;
 }
 
 std::optional<std::string> GnomeExtensionHintLine(GnomeExtensionOutcome outcome) {

@@ -32,6 +32,11 @@ enum class GnomeExtensionOutcome {
 GnomeExtensionOutcome GnomeExtensionOutcomeOf(const GnomeExtensionStateBefore& before,
                                               std::optional<bool> enabled);
 
+// What a state the Shell reports later means for the grabs: true when the
+// extension runs (again), false when it stopped and took its grabs with it,
+// nothing for a state on the way (enabling, disabling).
+std::optional<bool> GnomeExtensionRunsIn(double state);
+
 // The tooltip's line while the extension cannot work; nothing when it can.
 std::optional<std::string> GnomeExtensionHintLine(GnomeExtensionOutcome outcome);
 

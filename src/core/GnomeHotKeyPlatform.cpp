@@ -47,6 +47,16 @@ void GnomeHotKeyPlatform::ExtensionRuns() {
         if (!registration.Asked) Grab(id, registration);
 }
 
+void GnomeHotKeyPlatform::ExtensionStopped() {
+    if (Extension_ != Extension::Runs) return;
+    Extension_ = Extension::Unknown;
+    // Answers still on their way are about grabs that went with it.
+    for (auto& [id, registration] : Registrations_) {
+        registration.Asked = false;
+        registration.Serial = 0;
+    }
+}
+
 void GnomeHotKeyPlatform::ExtensionCannotRun() {
     Extension_ = Extension::CannotRun;
 }

@@ -45,6 +45,9 @@ class GnomeHotKeyPlatform : public OwnHotKeyPlatform {
     // cannot run in this session they stay so, and nothing is lost.
     void ExtensionRuns();
     void ExtensionCannotRun();
+    // The extension stopped (switched off, reloaded) and took its grabs with
+    // it: they are asked for again once it runs again.
+    void ExtensionStopped();
 
     // Ungrabs asked for and not yet answered.
     int PendingUngrabs() const { return PendingUngrabs_; }
@@ -55,7 +58,7 @@ class GnomeHotKeyPlatform : public OwnHotKeyPlatform {
         std::uint16_t VirtualKey;
         std::string Name;
         std::string Accelerator;
-        // Tells a late answer about an earlier grab apart.
+        // Tells a late answer about an earlier grab apart; 0 while none is asked for.
         std::uint64_t Serial = 0;
         bool Asked = false;
     };

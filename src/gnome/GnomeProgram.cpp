@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "CompositorPress.h"
 #include "ExtensionGrabs.h"
+#include "ExtensionStateWatch.h"
 #include "GnomeExtensionSwitch.h"
 #include "GnomeHotKeyPlatform.h"
 #include "GnomeShellCalls.h"
@@ -166,6 +167,15 @@ class GnomeWay : public TrayWay {
     KippwerkService Service_;
     ExtensionGrabs Grabs_;
     GnomeHotKeyPlatform HotKeys_{Grabs_};
+    // Switched off and on again, the extension has to be asked for the grabs anew.
+    ExtensionStateWatch Watch_{[this](double state) {
+        const auto runs = GnomeExtensionRunsIn(state);
+        if (!runs || !Switch_.Outcome()) return;
+        if (*runs)
+            HotKeys_.ExtensionRuns();
+        else
+            HotKeys_.ExtensionStopped();
+    }};
     GnomeExtensionSwitch Switch_;
     TKippF* Form_ = nullptr;
     bool Keeping_ = false;

@@ -42,6 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"NoAnswer", 1.0, std::nullopt, Outcome::Unanswered, true, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(GnomeExtensionTest, LaterStatesTellWhetherTheGrabsAreThere) {
+    EXPECT_EQ(GnomeExtensionRunsIn(1), true);             // enabled
+    for (const double gone : {2.0, 3.0, 4.0, 6.0, 99.0})  // disabled, error, out of date, ...
+        EXPECT_EQ(GnomeExtensionRunsIn(gone), false) << gone;
+    EXPECT_EQ(GnomeExtensionRunsIn(7), std::nullopt);  // disabling
+    EXPECT_EQ(GnomeExtensionRunsIn(8), std::nullopt);  // enabling
+}
+
 TEST(GnomeExtensionTest, TheSwitchedOnMessageIsTheOneUsersSee) {
     EXPECT_EQ(GnomeExtensionMessage(Outcome::SwitchedOn),
               "Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet.");

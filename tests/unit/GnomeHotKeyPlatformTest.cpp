@@ -75,6 +75,20 @@ TEST_F(GnomeHotKeyPlatformTest, WhereTheExtensionCannotRunNothingIsAskedAndNothi
     EXPECT_TRUE(Lost.empty());
 }
 
+TEST_F(GnomeHotKeyPlatformTest, AStoppedExtensionIsAskedAgainOnceItRunsAgain) {
+    platform.ExtensionRuns();
+    platform.RegisterHotKey(7, kCtrlAlt, 'T');
+    platform.ExtensionStopped();
+    grabs.AnswerGrab(false);  // the stopped extension's late answer counts for nothing
+    platform.ExtensionStopped();
+    platform.ExtensionRuns();
+    EXPECT_THAT(grabs.Calls, ElementsAre("Grab kippwerk-49236 <Control><Alt>t",
+                                         "Grab kippwerk-49236 <Control><Alt>t"));
+    EXPECT_TRUE(Lost.empty());
+    grabs.AnswerGrab(false);  // positive control: the new answer counts
+    EXPECT_EQ(Lost.size(), 1u);
+}
+
 TEST_F(GnomeHotKeyPlatformTest, RefusalOrNoAnswerIsALoss) {
     platform.ExtensionRuns();
     platform.RegisterHotKey(7, kCtrlAlt, 'T');

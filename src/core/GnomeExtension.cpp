@@ -42,6 +42,10 @@ std::optional<std::string> GnomeExtensionHintLine(GnomeExtensionOutcome outcome)
     return std::nullopt;
 }
 
+std::string GnomeExtensionOffLine() {
+    return "GNOME-Erweiterung ist ausgeschaltet";
+}
+
 std::optional<std::string> GnomeExtensionMessage(GnomeExtensionOutcome outcome) {
     switch (outcome) {
         case GnomeExtensionOutcome::SwitchedOn:

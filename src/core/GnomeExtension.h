@@ -40,6 +40,9 @@ std::optional<bool> GnomeExtensionRunsIn(double state);
 // The tooltip's line while the extension cannot work; nothing when it can.
 std::optional<std::string> GnomeExtensionHintLine(GnomeExtensionOutcome outcome);
 
+// The tooltip's line while the extension is switched off in the Shell's settings.
+std::string GnomeExtensionOffLine();
+
 // The tray message for the outcome; nothing where there is nothing to tell.
 std::optional<std::string> GnomeExtensionMessage(GnomeExtensionOutcome outcome);
 

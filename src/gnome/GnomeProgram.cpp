@@ -167,14 +167,18 @@ class GnomeWay : public TrayWay {
     KippwerkService Service_;
     ExtensionGrabs Grabs_;
     GnomeHotKeyPlatform HotKeys_{Grabs_};
-    // Switched off and on again, the extension has to be asked for the grabs anew.
+    // Switched off, the extension has taken the grabs with it: the tooltip
+    // says so, and switched on again, it is asked for them anew.
     ExtensionStateWatch Watch_{[this](double state) {
         const auto runs = GnomeExtensionRunsIn(state);
-        if (!runs || !Switch_.Outcome()) return;
+        if (!runs || !Switch_.Outcome() || !ExtensionCanRun(*Switch_.Outcome())) return;
         if (*runs)
             HotKeys_.ExtensionRuns();
         else
             HotKeys_.ExtensionStopped();
+        if (Form_)
+            Form_->WayNotice(*runs ? std::nullopt
+                                   : std::optional<std::string>(GnomeExtensionOffLine()));
     }};
     GnomeExtensionSwitch Switch_;
     TKippF* Form_ = nullptr;

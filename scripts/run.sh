@@ -8,6 +8,13 @@ scripts/setup-deps.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target kippwerk
 
+# On GNOME, Kippwerk's Shell extension goes among the user's own extensions,
+# where the Shell finds it at the next login (once; Kippwerk switches it on).
+if [[ "${XDG_CURRENT_DESKTOP:-}" == *GNOME* ]] && [ -f src/gnome/extension/CMakeLists.txt ]; then
+  cmake --build --preset linux --target kippwerk_gnome_extension
+  cmake --install build/linux --component gnome-extension --prefix "$HOME/.local"
+fi
+
 if [ -n "${DISPLAY:-}" ]; then
   exec build/linux/kippwerk "$@"
 fi

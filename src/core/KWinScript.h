@@ -28,9 +28,6 @@ inline constexpr std::string_view kKWinScriptPluginName = "kippwerk";
 inline constexpr std::string_view kKWinOneShotPluginName = "kippwerk-once";
 inline constexpr std::string_view kKWinPressMethod = "Press";
 inline constexpr std::string_view kKWinFlippedMethod = "Flipped";
-// The answers to a press; anything else leaves the window alone.
-inline constexpr std::string_view kKWinAnswerAbove = "above";
-inline constexpr std::string_view kKWinAnswerNormal = "normal";
 
 // The Qt key sequence of a registration; empty when Qt has no name for the key.
 std::optional<std::string> KWinKeySequence(std::uint16_t modifiers, std::uint16_t virtualKey);

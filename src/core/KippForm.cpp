@@ -172,6 +172,16 @@ void TKippF::HotKeyLost() {
     ShowHint();
 }
 
+void TKippF::WayNotice(std::optional<std::string> line) {
+    if (line == WayNotice_) return;
+    WayNotice_ = std::move(line);
+    ShowHint();
+}
+
+void TKippF::Tell(const std::string& text) {
+    P_.CoolTrayIcon1.ShowMessage(P_.Application.Title, text);
+}
+
 void TKippF::KeyboardLayoutChanged() {
     if (UnreadableHotKey_) {
         if (const auto code = ParseHotKeySetting(*UnreadableHotKey_, P_.CharacterKey)) {
@@ -218,8 +228,8 @@ void TKippF::MenuClick(MenuItemId item) {
 }
 
 void TKippF::ShowHint() {
-    TrayHintState state{P_.Application.Title, ActiveEnabled, {},
-                        UnreadableHotKey_,    HotKeyTaken_,  std::nullopt};
+    TrayHintState state{P_.Application.Title, ActiveEnabled, {},        UnreadableHotKey_,
+                        HotKeyTaken_,         std::nullopt,  WayNotice_};
     if (SettingsUnreadable_ && IniFile)
         state.UnreadableSettingsFile = FileNameOf(IniFile->FileName());
     if ((HotKeyTaken_ || UnreadableHotKey_) && P_.LocalizedHotKeyText)

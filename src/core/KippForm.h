@@ -84,6 +84,11 @@ class TKippF {
     // The platform lost the hotkey it held (a new keyboard mapping whose keys
     // another program holds): told in the tooltip and tried again.
     void HotKeyLost();
+    // The way tells what stands in the hotkey's way, or that nothing does any
+    // more: a line in the tooltip while it lasts.
+    void WayNotice(std::optional<std::string> line);
+    // A message of the way's, in the tray.
+    void Tell(const std::string& text);
     // The keyboard layout changed: the tooltip names the keys anew, and a
     // hotkey value that the old layout could not read is read again.
     void KeyboardLayoutChanged();
@@ -128,6 +133,7 @@ class TKippF {
     bool SaveFailed_ = false;
     // The settings file exists but could not be read: the defaults apply.
     bool SettingsUnreadable_ = false;
+    std::optional<std::string> WayNotice_;
 };
 
 }  // namespace kippwerk

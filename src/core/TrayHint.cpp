@@ -44,6 +44,7 @@ std::string CutToCharacters(const std::string& text, std::size_t count) {
 
 std::string TrayHint(const TrayHintState& state) {
     std::string hint = state.Title + (state.Active ? " - Aktiv" : " - Inaktiv");
+    if (state.WayNotice) hint += "\n" + Printable(*state.WayNotice);
     if (state.UnreadableSettingsFile)
         hint += "\n" + Printable(*state.UnreadableSettingsFile) +
                 " nicht lesbar, es gelten die Voreinstellungen";

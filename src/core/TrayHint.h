@@ -22,6 +22,8 @@ struct TrayHintState {
     bool HotKeyTaken = false;
     // The settings file's name, when it exists but could not be read.
     std::optional<std::string> UnreadableSettingsFile;
+    // What the way says stands in the hotkey's way (a helper that needs a new login).
+    std::optional<std::string> WayNotice;
 };
 
 // At most kMaxHintLength characters; a long unreadable value is shortened so

@@ -7,11 +7,16 @@
 namespace kippwerk {
 
 Way ChooseWay() {
-    if (!WaylandSession()) return Way::X11;
-    auto* bus = QDBusConnection::sessionBus().interface();
-    if (bus == nullptr) return Way::X11;
-    if (bus->isServiceRegistered(QStringLiteral("org.kde.KWin")).value()) return Way::KWin;
-    return Way::X11;
+    SessionFacts facts{.Wayland = WaylandSession(), .GnomeWayOn = GnomeWaySwitchedOn()};
+    auto* bus = facts.Wayland ? QDBusConnection::sessionBus().interface() : nullptr;
+    if (bus != nullptr) {
+        const auto owned = [bus](const char* name) {
+            return bus->isServiceRegistered(QString::fromLatin1(name)).value();
+        };
+        facts.KWin = owned("org.kde.KWin");
+        facts.GnomeShell = facts.GnomeWayOn && owned("org.gnome.Shell");
+    }
+    return WayOfSession(facts);
 }
 
 }  // namespace kippwerk

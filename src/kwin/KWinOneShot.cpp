@@ -1,17 +1,15 @@
 #include "KWinOneShot.h"
 
 #include <QDBusConnection>
-#include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
-#include "KWinPress.h"
 #include "KWinScript.h"
 #include "KippwerkScript.h"
 #include "KippwerkService.h"
+#include "OneFlip.h"
 #include "SessionBusCall.h"
 
 namespace kippwerk {
@@ -28,26 +26,12 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
         std::cerr << "kippwerk: kein Laufzeitordner für das KWin-Skript; nichts umgeschaltet\n";
         return;
     }
-    KWinPress press(std::move(beep));
-    QEventLoop loop;
     KippwerkService service;
     if (const auto error = service.Register(false)) {
         std::cerr << "kippwerk: KWin erreicht Kippwerk nicht: " << *error
                   << "; nichts umgeschaltet\n";
         return;
     }
-    service.OnPress = [&](const std::string&, bool hasWindow, bool above) {
-        press.Begin(hasWindow, above);
-        ToggleTopMost(press, sound);
-        const std::string answer(press.Answer());
-        if (answer.empty()) QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        return answer;
-    };
-    service.OnFlipped = [&](bool changed) {
-        press.Flipped(changed);
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    };
-
     // Each process answers on its own connection, so a running instance is no obstacle.
     const KWinCallee callee{QDBusConnection::sessionBus().baseService().toStdString(),
                             kKippwerkPath, kKippwerkInterface};
@@ -63,24 +47,23 @@ void FlipOnce(KWinScripting& scripting, const std::filesystem::path& directory, 
     }
     const QString plugin = QString::fromLatin1(
         kKWinOneShotPluginName.data(), static_cast<qsizetype>(kKWinOneShotPluginName.size()));
-    // No tray is up yet: this one waits with the event loop running.
+    // No tray is up yet: the answers are awaited in a loop of this one's own.
     QObject calls;
-    std::optional<std::optional<QString>> loaded;
-    scripting.Load(QString::fromStdString(file.string()), plugin, &calls,
-                   [&loaded](std::optional<QString> error) { loaded = std::move(error); });
-    if (!RunLoopUntil([&loaded] { return loaded.has_value(); }, kAnswerTimeout)) {
-        std::cerr << "kippwerk: KWin hat das Skript nicht geladen; nichts umgeschaltet\n";
-    } else if (const auto& error = *loaded) {
-        std::cerr << "kippwerk: " << error->toStdString() << "; nichts umgeschaltet\n";
-    } else {
-        bool timedOut = false;
-        QTimer::singleShot(kAnswerTimeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        loop.exec();
-        if (timedOut) std::cerr << "kippwerk: KWin hat nicht geantwortet; nichts umgeschaltet\n";
-    }
+    bool asking = true;
+    const auto load = [&](std::function<void()> giveUp) {
+        scripting.Load(QString::fromStdString(file.string()), plugin, &calls,
+                       [&asking, giveUp = std::move(giveUp)](std::optional<QString> error) {
+                           if (!error) return;
+                           std::cerr << "kippwerk: " << error->toStdString()
+                                     << "; nichts umgeschaltet\n";
+                           if (asking) giveUp();
+                       });
+        return true;
+    };
+    if (FlipThroughHelper(service, sound, std::move(beep), load, kAnswerTimeout) ==
+        OneFlipResult::Unanswered)
+        std::cerr << "kippwerk: KWin hat nicht geantwortet; nichts umgeschaltet\n";
+    asking = false;
     bool unloaded = false;
     scripting.Unload(plugin, &calls, [&unloaded](bool) { unloaded = true; });
     RunLoopUntil([&unloaded] { return unloaded; }, kAnswerTimeout);

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "CompositorPress.h"
 #include "InstanceLockName.h"
 #include "KWinHotKeyPlatform.h"
 #include "KWinOneShot.h"
-#include "KWinPress.h"
 #include "KWinScripting.h"
 #include "KippwerkService.h"
 #include "Settings.h"
@@ -24,12 +24,6 @@ namespace kippwerk {
 namespace {
 
 constexpr std::chrono::seconds kGiveBackTimeout{5};
-
-// Without an X server there is no bell: a sound that cannot be played is told.
-void TellUnplayedSound(BeepKind, const std::string& why) {
-    // libcanberra's own thread: only stderr, which is safe from any thread.
-    std::cerr << "kippwerk: Ton nicht gespielt: " << why << "\n";
-}
 
 class KWinWay : public TrayWay {
   public:
@@ -76,7 +70,7 @@ class KWinWay : public TrayWay {
   private:
     std::filesystem::path Folder_;
     UsKeyboardLayouts Layouts_;
-    KWinPress Press_;
+    CompositorPress Press_;
     KippwerkService Service_;
     KWinHotKeyPlatform HotKeys_;
 };

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <iostream>
+
 namespace kippwerk {
 namespace {
 
@@ -27,6 +29,11 @@ int KeepIfSoundDriver(dl_phdr_info* info, std::size_t, void*) {
 }
 
 }  // namespace
+
+void TellUnplayedSound(BeepKind, const std::string& why) {
+    // libcanberra's own thread: only stderr, which is safe from any thread.
+    std::cerr << "kippwerk: Ton nicht gespielt: " << why << "\n";
+}
 
 ThemeSound::ThemeSound(SoundStandIn standIn) : StandIn_(std::move(standIn)) {
     snd_lib_error_set_handler(QuietAlsa);

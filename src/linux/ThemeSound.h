@@ -20,6 +20,10 @@ namespace kippwerk {
 // libcanberra's own thread.
 using SoundStandIn = std::function<void(BeepKind kind, const std::string& why)>;
 
+// The stand-in where there is no X server, and so no bell: a sound that
+// cannot be played is told on stderr.
+void TellUnplayedSound(BeepKind kind, const std::string& why);
+
 class ThemeSound {
   public:
     explicit ThemeSound(SoundStandIn standIn);

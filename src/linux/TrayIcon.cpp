@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QLoggingCategory>
+#include <iostream>
 
 #include "Application.h"
 
@@ -69,6 +70,11 @@ void TrayIcon::Attach(TKippF& form) {
     QObject::connect(&Menu_, &QMenu::aboutToShow, &Menu_,
                      [this, &form] { LogMenu(form.PopupMenu1); });
     Icon_.show();
+}
+
+void TrayIcon::AdviseWithoutHost(const std::string& advice) const {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    std::cerr << "kippwerk: kein Benachrichtigungsbereich für das Symbol. " << advice << "\n";
 }
 
 void TrayIcon::Click(TKippF& form, MenuItemId item) {

@@ -22,6 +22,9 @@ class TrayIcon : public ITrayIcon {
     // Draws the form's menu, mirrors its check marks and shows the icon.
     // Call before FormCreate, so that the check marks set there reach the menu.
     void Attach(TKippF& form);
+    // Says `advice` on stderr when the desktop has no tray to show the icon in;
+    // the program runs on without one.
+    void AdviseWithoutHost(const std::string& advice) const;
 
   private:
     void Click(TKippF& form, MenuItemId item);

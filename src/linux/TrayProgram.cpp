@@ -63,6 +63,8 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     });
     retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
     tray.Attach(form);
+    if (const auto advice = way.NoTrayHostAdvice(); advice && !application.TerminateRequested())
+        tray.AdviseWithoutHost(*advice);
     form.FormCreate();
     way.Created(form, [&form, &hotKeyText] {
         // The modifiers' names ("Strg" or "Ctrl") are learnt anew from the new layout.

@@ -37,6 +37,8 @@ class TrayWay {
     // The single-instance lock: one instance per display.
     virtual std::filesystem::path LockFolder() = 0;
     virtual std::string LockName() = 0;
+    // What to say on stderr when the desktop shows no tray icons; nothing to say nothing.
+    virtual std::optional<std::string> NoTrayHostAdvice() { return std::nullopt; }
     // This start keeps running (it holds the lock): the way offers its services.
     virtual void Keeping() {}
     // The main window is created; `layoutChanged` is for a new keyboard layout.

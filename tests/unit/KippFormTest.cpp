@@ -585,6 +585,22 @@ TEST_F(KippFormTest, LostHotKeyIsToldAndTriedAgain) {
     EXPECT_FALSE(timer.Running);
 }
 
+TEST_F(KippFormTest, WayNoticeStaysInTheTooltipUntilTakenBack) {
+    Create();
+    Form().WayNotice("GNOME-Erweiterung: bitte ab- und wieder anmelden");
+    Form().WayNotice("GNOME-Erweiterung: bitte ab- und wieder anmelden");  // shown once
+    Form().MenuClick(MenuItemId::Aktiv1);
+    Form().WayNotice(std::nullopt);
+    EXPECT_THAT(tray.Hints,
+                ElementsAre("Kippwerk - Aktiv",
+                            "Kippwerk - Aktiv\nGNOME-Erweiterung: bitte ab- und wieder anmelden",
+                            "Kippwerk - Inaktiv\nGNOME-Erweiterung: bitte ab- und wieder anmelden",
+                            "Kippwerk - Inaktiv"));
+    Form().Tell("Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet.");
+    EXPECT_THAT(tray.Messages,
+                ElementsAre("Kippwerk: Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet."));
+}
+
 TEST_F(KippFormTest, LossIsIgnoredByAStartThatEndsAtOnceAndAfterDestroy) {
     app.Terminate();
     Create();

@@ -32,32 +32,39 @@ INSTANTIATE_TEST_SUITE_P(
     States, TrayHintTest,
     ::testing::Values(
         HintCase{"Plain",
-                 {"Kippwerk", true, "Strg+Alt+T", std::nullopt, false, std::nullopt},
+                 {"Kippwerk", true, "Strg+Alt+T", std::nullopt, false, std::nullopt, std::nullopt},
                  "Kippwerk - Aktiv"},
         HintCase{"Taken",
-                 {"Kippwerk", false, "Strg+Alt+T", std::nullopt, true, std::nullopt},
+                 {"Kippwerk", false, "Strg+Alt+T", std::nullopt, true, std::nullopt, std::nullopt},
                  "Kippwerk - Inaktiv\nStrg+Alt+T ist bereits belegt"},
-        HintCase{"Unreadable",
-                 {"Kippwerk", true, "Strg+Alt+T", "Ctrl+Alt+\u00C4x", false, std::nullopt},
-                 "Kippwerk - Aktiv\nHotKey \u201ECtrl+Alt+\u00C4x\u201C nicht lesbar, es gilt "
-                 "Strg+Alt+T"},
+        HintCase{
+            "Unreadable",
+            {"Kippwerk", true, "Strg+Alt+T", "Ctrl+Alt+\u00C4x", false, std::nullopt, std::nullopt},
+            "Kippwerk - Aktiv\nHotKey \u201ECtrl+Alt+\u00C4x\u201C nicht lesbar, es gilt "
+            "Strg+Alt+T"},
         HintCase{"ControlCharacters",
-                 {"Kippwerk", true, "Strg+Alt+T", "a\tb\x1B", false, std::nullopt},
+                 {"Kippwerk", true, "Strg+Alt+T", "a\tb\x1B", false, std::nullopt, std::nullopt},
                  "Kippwerk - Aktiv\nHotKey \u201Ea?b?\u201C nicht lesbar, es gilt Strg+Alt+T"},
         // A long value is shortened; the combination in force and the taken line stay whole.
         HintCase{"LongValueAndTaken",
-                 {"Kippwerk", false, "Strg+Alt+T", kLong, true, std::nullopt},
+                 {"Kippwerk", false, "Strg+Alt+T", kLong, true, std::nullopt, std::nullopt},
                  "Kippwerk - Inaktiv\nHotKey \u201E" + std::string(35, 'x') +
                      "\u2026\u201C nicht lesbar, es gilt Strg+Alt+T\nStrg+Alt+T ist bereits "
                      "belegt"},
         // A settings file that could not be read: its own line, before the hotkey's.
         HintCase{"UnreadableSettingsFile",
-                 {"Kippwerk", true, "Strg+Alt+T", std::nullopt, true, "Kippwerk.ini"},
+                 {"Kippwerk", true, "Strg+Alt+T", std::nullopt, true, "Kippwerk.ini", std::nullopt},
                  "Kippwerk - Aktiv\nKippwerk.ini nicht lesbar, es gelten die Voreinstellungen\n"
                  "Strg+Alt+T ist bereits belegt"},
+        // The way's notice comes right after the state, before the hotkey's lines.
+        HintCase{"WayNotice",
+                 {"Kippwerk", true, "Strg+Alt+T", "Ctrl+Alt+\u00C4x", false, std::nullopt,
+                  "GNOME-Erweiterung: bitte ab- und wieder anmelden"},
+                 "Kippwerk - Aktiv\nGNOME-Erweiterung: bitte ab- und wieder anmelden\nHotKey "
+                 "\u201ECtrl+Alt+\u00C4x\u201C nicht lesbar, es gilt Strg+Alt+T"},
         // No room for the value at all: it is left out.
         HintCase{"NoRoomForTheValue",
-                 {"Kippwerk", true, std::string(60, 'k'), "Foo", true, std::nullopt},
+                 {"Kippwerk", true, std::string(60, 'k'), "Foo", true, std::nullopt, std::nullopt},
                  "Kippwerk - Aktiv\nHotKey nicht lesbar, es gilt " + std::string(60, 'k') + "\n" +
                      std::string(20, 'k')}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -1,36 +1,34 @@
-#include "KWinPress.h"
-
-#include "KWinScript.h"
+#include "CompositorPress.h"
 
 namespace kippwerk {
 
-void KWinPress::Begin(bool hasWindow, bool above) {
+void CompositorPress::Begin(bool hasWindow, bool above) {
     HasWindow_ = hasWindow;
     Above_ = above;
     Wanted_ = Wanted::Nothing;
     SoundWanted_ = false;
 }
 
-std::string_view KWinPress::Answer() const {
+std::string_view CompositorPress::Answer() const {
     switch (Wanted_) {
         case Wanted::Above:
-            return kKWinAnswerAbove;
+            return kPressAnswerAbove;
         case Wanted::Normal:
-            return kKWinAnswerNormal;
+            return kPressAnswerNormal;
         case Wanted::Nothing:
             break;
     }
     return {};
 }
 
-bool KWinPress::SetTopMost(WindowHandle window, bool topMost) {
+bool CompositorPress::SetTopMost(WindowHandle window, bool topMost) {
     if (window != kActiveWindow || !HasWindow_) return false;
     Wanted_ = topMost ? Wanted::Above : Wanted::Normal;
-    // The real outcome comes with the script's report.
+    // The real outcome comes with the helper's report.
     return true;
 }
 
-void KWinPress::Flipped(bool changed) {
+void CompositorPress::Flipped(bool changed) {
     // A report that no press of ours asked for sounds nothing.
     if (Wanted_ == Wanted::Nothing) return;
     Wanted_ = Wanted::Nothing;

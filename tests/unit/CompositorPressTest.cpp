@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CompositorPress.h"
 #include "Fakes.h"
-#include "KWinPress.h"
 
 namespace kippwerk {
 namespace {
@@ -19,12 +19,12 @@ struct PressCase {
     std::vector<std::string> Sounds;
 };
 
-class KWinPressTest : public ::testing::TestWithParam<PressCase> {};
+class CompositorPressTest : public ::testing::TestWithParam<PressCase> {};
 
-TEST_P(KWinPressTest, AnswersThenSoundsAfterTheReport) {
+TEST_P(CompositorPressTest, AnswersThenSoundsAfterTheReport) {
     const auto& c = GetParam();
     FakeWindowSystem sound;
-    KWinPress press([&sound](BeepKind kind) { sound.Beep(kind); });
+    CompositorPress press([&sound](BeepKind kind) { sound.Beep(kind); });
     press.Begin(c.HasWindow, c.Above);
     ToggleTopMost(press, c.SoundOn);
     EXPECT_EQ(press.Answer(), c.Answer);
@@ -33,7 +33,7 @@ TEST_P(KWinPressTest, AnswersThenSoundsAfterTheReport) {
     EXPECT_EQ(sound.Calls, c.Sounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, KWinPressTest,
+INSTANTIATE_TEST_SUITE_P(Presses, CompositorPressTest,
                          ::testing::Values(PressCase{true, false, true, true, "above", {"Beep"}},
                                            PressCase{true, true, true, true, "normal", {"Beep"}},
                                            PressCase{
@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(Presses, KWinPressTest,
                                            // Desktop, panel or no window: left alone, silent.
                                            PressCase{false, false, true, true, "", {}}));
 
-TEST(KWinPressTest, InactiveProgramLeavesTheWindowAlone) {
+TEST(CompositorPressTest, InactiveProgramLeavesTheWindowAlone) {
     FakeWindowSystem sound;
-    KWinPress press([&sound](BeepKind kind) { sound.Beep(kind); });
+    CompositorPress press([&sound](BeepKind kind) { sound.Beep(kind); });
     press.Begin(true, false);
     // "Aktiv" off: the core never toggles.
     EXPECT_EQ(press.Answer(), "");
@@ -53,9 +53,9 @@ TEST(KWinPressTest, InactiveProgramLeavesTheWindowAlone) {
     EXPECT_TRUE(sound.Calls.empty());
 }
 
-TEST(KWinPressTest, EachReportSoundsOnceAndANewPressForgetsTheOld) {
+TEST(CompositorPressTest, EachReportSoundsOnceAndANewPressForgetsTheOld) {
     FakeWindowSystem sound;
-    KWinPress press([&sound](BeepKind kind) { sound.Beep(kind); });
+    CompositorPress press([&sound](BeepKind kind) { sound.Beep(kind); });
     press.Begin(true, false);
     ToggleTopMost(press, true);
     press.Begin(true, true);

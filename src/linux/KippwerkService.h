@@ -1,6 +1,7 @@
 #pragma once
-// Kippwerk's own object on the session bus, which the KWin script calls on
-// each press of the hotkey ("Press") and after each flip ("Flipped").
+// Kippwerk's own object on the session bus, which a compositor's helper calls on
+// each press of the hotkey ("Press") and after each flip ("Flipped"): KWin's
+// script, or Kippwerk's GNOME Shell extension.
 
 #include <QDBusVirtualObject>
 #include <functional>
@@ -16,7 +17,7 @@ inline constexpr const char* kKippwerkInterface = "org.kippwerk.Kippwerk";
 class KippwerkService : public QDBusVirtualObject {
   public:
     // The shortcut's name, whether a window may be flipped, and its state;
-    // returns the answer for the script.
+    // returns the answer for the helper.
     std::function<std::string(const std::string& name, bool hasWindow, bool above)> OnPress;
     std::function<void(bool changed)> OnFlipped;
 
@@ -25,6 +26,7 @@ class KippwerkService : public QDBusVirtualObject {
     ~KippwerkService() override;
     // Gives the object and the bus name back, so that the next Kippwerk can take them.
     void Unregister();
+    bool OwnsName() const { return OwnsName_; }
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;

@@ -1,9 +1,7 @@
 #include "SessionBusCall.h"
 
 #include <QDBusConnection>
-#include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -17,20 +15,24 @@ QDBusMessage SessionBusCall(const QString& service, const QString& path, const Q
     return QDBusConnection::sessionBus().call(message);
 }
 
+void SessionBusCallLater(const QDBusMessage& call, QObject& context, int timeoutMs,
+                         std::function<void(const QDBusMessage& reply)> done) {
+    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, timeoutMs);
+    // Owned by the context, so that a reply after the context has gone reaches no one.
+    auto* watcher = new QDBusPendingCallWatcher(pending, &context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context,
+                     [done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         done(finished->reply());
+                     });
+}
+
 void SessionBusCallLater(const BusMethod& method, const QVariantList& arguments, QObject* context,
-                         std::function<void(const QDBusMessage&)> done) {
+                         std::function<void(const QDBusMessage& reply)> done) {
     auto message = QDBusMessage::createMethodCall(method.Service, method.Path, method.Interface,
                                                   method.Method);
     message.setArguments(arguments);
-    // The watcher belongs to the context: a call still open when the context
-    // goes is dropped with it, and its answer reaches no one.
-    auto* watcher =
-        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, done = std::move(done)] {
-                         watcher->deleteLater();
-                         done(QDBusPendingReply<>(*watcher).reply());
-                     });
+    SessionBusCallLater(message, *context, -1, std::move(done));
 }
 
 void After(std::chrono::milliseconds delay, QObject* context, std::function<void()> goOn) {

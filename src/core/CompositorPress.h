@@ -1,0 +1,50 @@
+#pragma once
+// One hotkey press as a compositor's helper (KWin's script, Kippwerk's GNOME
+// Shell extension) reports it: the active window's state as the helper saw it,
+// stood in for the window system while the core decides, and the answer that
+// goes back. The sound waits until the helper reports the flip.
+
+#include <functional>
+#include <string_view>
+
+#include "TopMost.h"
+
+namespace kippwerk {
+
+// The answers to a press; anything else leaves the window alone.
+inline constexpr std::string_view kPressAnswerAbove = "above";
+inline constexpr std::string_view kPressAnswerNormal = "normal";
+
+class CompositorPress : public IWindowSystem {
+  public:
+    // Where the sound goes once the helper has reported what it did.
+    explicit CompositorPress(std::function<void(BeepKind)> sound) : Sound_(std::move(sound)) {}
+
+    // A new press: whether a window may be flipped at all, and its state.
+    void Begin(bool hasWindow, bool above);
+    // The answer for the helper: "above", "normal", or empty to leave the window alone.
+    std::string_view Answer() const;
+    // The helper's report: true when the window took the state it was given.
+    void Flipped(bool changed);
+
+    WindowHandle GetForegroundWindow() override { return HasWindow_ ? kActiveWindow : 0; }
+    // The helper offers only application windows: the desktop, panels and
+    // Kippwerk's own windows never reach a press.
+    WindowKind KindOf(WindowHandle) override { return WindowKind::Application; }
+    bool IsTopMost(WindowHandle) override { return Above_; }
+    bool SetTopMost(WindowHandle window, bool topMost) override;
+    void Beep(BeepKind) override { SoundWanted_ = true; }
+
+  private:
+    static constexpr WindowHandle kActiveWindow = 1;
+    enum class Wanted { Nothing, Above, Normal };
+
+    std::function<void(BeepKind)> Sound_;
+    bool HasWindow_ = false;
+    bool Above_ = false;
+    Wanted Wanted_ = Wanted::Nothing;
+    // Set by the core's toggle, kept until the helper reports the flip.
+    bool SoundWanted_ = false;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,207 @@
+// The GNOME way: the extension switched on, the flip of a start switch, then
+// the one tray program with the extension for the hotkey and the window state.
+
+#include "GnomeProgram.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "CommandLine.h"
+#include "CompositorPress.h"
+#include "ExtensionGrabs.h"
+#include "ExtensionStateWatch.h"
+#include "GnomeExtensionSwitch.h"
+#include "GnomeHotKeyPlatform.h"
+#include "GnomeShellCalls.h"
+#include "InstanceLockName.h"
+#include "KippwerkService.h"
+#include "OneFlip.h"
+#include "SessionBusCall.h"
+#include "Settings.h"
+#include "ThemeSound.h"
+#include "TrayProgram.h"
+#include "UsKeyboardLayouts.h"
+#include "WaylandRuntimeDir.h"
+
+namespace kippwerk {
+namespace {
+
+// The Shell answers within milliseconds; a loaded session may take much longer.
+constexpr auto kAnswerTimeout = std::chrono::seconds(5);
+// At the end, the Shell is given this long to let the keys go.
+constexpr auto kUngrabTimeout = std::chrono::seconds(2);
+
+bool ExtensionCanRun(GnomeExtensionOutcome outcome) {
+    return outcome != GnomeExtensionOutcome::NeedsLogin && outcome != GnomeExtensionOutcome::Broken;
+}
+
+class GnomeWay : public TrayWay {
+  public:
+    explicit GnomeWay(ThemeSound& sound)
+        : Folder_(WaylandRuntimeDir()), Press_([&sound](BeepKind kind) { sound.Play(kind); }) {
+        Switch_.OnOutcome = [this](GnomeExtensionOutcome outcome) { Apply(outcome); };
+    }
+
+    IWindowSystem& Windows() override { return Press_; }
+    OwnHotKeyPlatform& HotKeys() override { return HotKeys_; }
+    // Letters of the active layout are not known here: US key names only.
+    IKeyboardLayouts& Layouts() override { return Layouts_; }
+    // The folder is the Wayland display's own.
+    std::filesystem::path LockFolder() override { return Folder_; }
+    std::string LockName() override { return kInstanceLockName; }
+    std::optional<std::string> NoTrayHostAdvice() override {
+        return "GNOME zeigt das Symbol von Kippwerk erst mit der Erweiterung AppIndicator "
+               "(Paket gnome-shell-extension-appindicator, in „Erweiterungen“ einschalten); "
+               "der HotKey wirkt auch ohne Symbol.";
+    }
+
+    // A start switch's flip, before the tray program: through the running
+    // Kippwerk where there is one (the extension asks whoever holds
+    // Kippwerk's bus name), through this one otherwise.
+    void FlipForStartSwitch(bool sound, std::function<void(BeepKind)> beep) {
+        Switch_.Start();
+        Switch_.AwaitOutcome(kAnswerTimeout);
+        if (Switch_.Outcome() && !ExtensionCanRun(*Switch_.Outcome())) {
+            std::cerr << "kippwerk: die GNOME-Erweiterung läuft nicht; nichts umgeschaltet\n";
+            return;
+        }
+        TakeService();
+        QObject calls;
+        if (!Service_.OwnsName()) {
+            // A running Kippwerk flips; this start only asks, and waits for the answer.
+            QEventLoop wait;
+            SendFlipNow(calls, [&wait](bool) { wait.quit(); });
+            QTimer::singleShot(kAnswerTimeout, &wait, &QEventLoop::quit);
+            wait.exec();
+            return;
+        }
+        const auto ask = [&calls](std::function<void()> giveUp) {
+            SendFlipNow(calls, [giveUp = std::move(giveUp)](bool asked) {
+                if (!asked) giveUp();
+            });
+            return true;
+        };
+        if (FlipThroughHelper(Service_, sound, std::move(beep), ask, kAnswerTimeout) ==
+            OneFlipResult::Unanswered)
+            std::cerr << "kippwerk: die GNOME-Erweiterung hat nicht geantwortet; nichts "
+                         "umgeschaltet\n";
+    }
+
+    void Keeping() override {
+        Keeping_ = true;
+        if (!Service_.OwnsName()) {
+            Service_.Unregister();
+            TakeService();
+        }
+        Service_.OnPress = [this](const std::string& name, bool hasWindow, bool above) {
+            Press_.Begin(hasWindow, above);
+            // No name: another start's switch asks this Kippwerk for one flip.
+            if (name.empty()) {
+                if (Form_) ToggleTopMost(Press_, Form_->SoundEnabled);
+            } else {
+                HotKeys_.Pressed(name);
+            }
+            return std::string(Press_.Answer());
+        };
+        Service_.OnFlipped = [this](bool changed) { Press_.Flipped(changed); };
+        Switch_.Start();
+    }
+
+    void Created(TKippF& form, std::function<void()>) override {
+        Form_ = &form;
+        HotKeys_.OnGrabLost = [&form](std::uint16_t, const std::string& why) {
+            std::cerr << "kippwerk: " << why << "\n";
+            form.HotKeyLost();
+        };
+        if (Switch_.Outcome()) Apply(*Switch_.Outcome());
+    }
+
+    // The keys are let go first, then the bus name, at which the extension
+    // lets go of whatever is left, so that the next Kippwerk can take both.
+    void ConfirmHotKeyGivenBack() override {
+        ExtensionGrabs::AwaitUngrabs(HotKeys_, kUngrabTimeout);
+        Service_.Unregister();
+    }
+
+  private:
+    // Asks the extension for one flip; `answered` learns whether it took the request.
+    static void SendFlipNow(QObject& calls, std::function<void(bool asked)> answered) {
+        SessionBusCallLater(ExtensionCall(QStringLiteral("FlipNow")), calls,
+                            static_cast<int>(std::chrono::milliseconds(kAnswerTimeout).count()),
+                            [answered = std::move(answered)](const QDBusMessage& reply) {
+                                const bool asked = reply.type() == QDBusMessage::ReplyMessage;
+                                if (!asked)
+                                    std::cerr
+                                        << "kippwerk: die GNOME-Erweiterung schaltet nicht um: "
+                                        << reply.errorMessage().toStdString() << "\n";
+                                answered(asked);
+                            });
+    }
+
+    void TakeService() {
+        if (const auto error = Service_.Register(); error && Keeping_)
+            std::cerr << "kippwerk: GNOME Shell erreicht Kippwerk nicht: " << *error << "\n";
+    }
+
+    // What the Shell said of the extension: the grabs go ahead or wait, and
+    // the user is told what stands in the way, once.
+    void Apply(GnomeExtensionOutcome outcome) {
+        if (ExtensionCanRun(outcome))
+            HotKeys_.ExtensionRuns();
+        else
+            HotKeys_.ExtensionCannotRun();
+        if (!Keeping_ || !Form_ || Told_) return;
+        Told_ = true;
+        // A tray message goes to stderr as well.
+        if (const auto message = GnomeExtensionMessage(outcome)) Form_->Tell(*message);
+        Form_->WayNotice(GnomeExtensionHintLine(outcome));
+    }
+
+    std::filesystem::path Folder_;
+    UsKeyboardLayouts Layouts_;
+    CompositorPress Press_;
+    KippwerkService Service_;
+    ExtensionGrabs Grabs_;
+    GnomeHotKeyPlatform HotKeys_{Grabs_};
+    // Switched off, the extension has taken the grabs with it: the tooltip
+    // says so, and switched on again, it is asked for them anew.
+    ExtensionStateWatch Watch_{[this](double state) {
+        const auto runs = GnomeExtensionRunsIn(state);
+        if (!runs || !Switch_.Outcome() || !ExtensionCanRun(*Switch_.Outcome())) return;
+        if (*runs)
+            HotKeys_.ExtensionRuns();
+        else
+            HotKeys_.ExtensionStopped();
+        if (Form_)
+            Form_->WayNotice(*runs ? std::nullopt
+                                   : std::optional<std::string>(GnomeExtensionOffLine()));
+    }};
+    GnomeExtensionSwitch Switch_;
+    TKippF* Form_ = nullptr;
+    bool Keeping_ = false;
+    bool Told_ = false;
+};
+
+}  // namespace
+
+int RunGnomeProgram(int argc, char* argv[]) {
+    const StartSwitch startSwitch = ParseStartSwitch(argc > 1 ? argv[1] : "");
+    TrayToolkit toolkit;
+    // The Shell is reached over the session bus, which needs the toolkit first.
+    toolkit.Start(argc, argv);
+    ThemeSound sound(TellUnplayedSound);
+    GnomeWay way(sound);
+
+    if (startSwitch != StartSwitch::None)
+        way.FlipForStartSwitch(LoadSoundSetting(toolkit.SettingsFile),
+                               [&sound](BeepKind kind) { sound.Play(kind); });
+    if (startSwitch == StartSwitch::KippSetAndTerminate) toolkit.Application.Terminate();
+
+    return RunTrayProgram(toolkit, way);
+}
+
+}  // namespace kippwerk

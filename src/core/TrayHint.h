@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kippwerk {
 
@@ -22,6 +23,8 @@ struct TrayHintState {
     bool HotKeyTaken = false;
     // The settings file's name, when it exists but could not be read.
     std::optional<std::string> UnreadableSettingsFile;
+    // The rule lines that could not be read, as written.
+    std::vector<std::string> UnreadableRules{};
 };
 
 // At most kMaxHintLength characters; a long unreadable value is shortened so

@@ -152,13 +152,8 @@ void TKippF::FormClose() {
 bool TKippF::SaveSettingsFile() {
     if (!IniFile) return false;
     const WriteResult result = SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
-    const bool saved = result == WriteResult::Written;
-    if (!saved && !SaveFailed_)
-        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
-                                     "Die Einstellungen konnten nicht gespeichert werden: " +
-                                         SaveFailureText(result, IniFile->FileName()) + ".");
-    SaveFailed_ = !saved;
-    return saved;
+    TellSaveResult(result);
+    return result == WriteResult::Written;
 }
 
 std::intptr_t TKippF::FormQueryEndSession() {

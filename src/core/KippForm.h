@@ -129,7 +129,7 @@ class TKippF {
     void SyncRetryTimer();
     void ProgramRuleClick();
     void TakeDown(WindowHandle window);
-    // A refused write of a rule is told like any refused save.
+    // A refused save (of the settings or a rule) is told once until a save works again.
     void TellSaveResult(WriteResult result);
 
     KippFormPlatform P_;

@@ -151,3 +151,23 @@ def test_damaged_rule_line_is_told_and_kept(kw, desktop, tree):
     check(rule_lines(tree) == ["Regel1=| kaputt", "Regel2=Rechner"],
           f"the damaged line stays in the file: {rule_lines(tree)}")
     kw.exit_through_menu()
+
+
+def test_taken_down_with_the_hotkey_stays_down_until_closed(kw, desktop, tree, bells):
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner"))
+    kw.start()
+    window, _ = class_window(desktop, tree, "Rechner", "Rechner eins")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the ruled window is on top")
+    check(desktop.activate(window), "the window was not activated")
+    b0 = bells.count()
+    desktop.press_hotkey()
+    check(wait_for(lambda: not desktop.is_above(window), 10), "the hotkey takes it down")
+    check(bells.are(b0 + 1), "the press sounded")
+    other = desktop.open_test_window("Anderes Fenster")
+    check(desktop.activate(window), "the window was not activated again")
+    # A new window of the program goes up: the activation before it was seen.
+    second, _ = class_window(desktop, tree, "Rechner", "Rechner zwei")
+    check(wait_for(lambda: desktop.is_above(second), 10), "a new window of the program goes up")
+    check(not desktop.is_above(window), "the window the user took down stays down")
+    check(desktop.activate(other), "the other window was not activated")
+    kw.exit_through_menu()

@@ -90,7 +90,9 @@ void TrayIcon::ShowCheckMarks(const TPopupMenu& menu) {
 }
 
 std::unique_ptr<QAction> TrayIcon::HeadAction(TKippF& form, const TMenuItem& item) {
-    auto action = std::make_unique<QAction>(QString::fromStdString(item.Caption));
+    // A separator's caption would be drawn beside its line.
+    auto action = std::make_unique<QAction>(
+        item.IsSeparator() ? QString() : QString::fromStdString(item.Caption));
     action->setSeparator(item.IsSeparator());
     action->setCheckable(item.Checkable);
     action->setChecked(item.Checked);

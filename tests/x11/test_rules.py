@@ -92,7 +92,12 @@ def test_windows_open_at_the_start_and_a_title_pattern(kw, desktop, tree):
     kw.exit_through_menu()
 
 
-def test_the_list_of_windows_on_top(kw, desktop, tree):
+def menus_open(desktop) -> int:
+    return sum(1 for w in desktop.top_levels()
+               if w.type != "_NET_WM_WINDOW_TYPE_TOOLTIP" and w.width > 64)
+
+
+def test_the_list_of_windows_on_top(kw, desktop, tree, shots):
     tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner"))
     ruled, _ = class_window(desktop, tree, "Rechner", "Rechner")
     own, _ = class_window(desktop, tree, "Fremd", "Eigenes oben", above=True)
@@ -108,7 +113,10 @@ def test_the_list_of_windows_on_top(kw, desktop, tree):
           f"the list shows exactly the windows on top: {head}")
     # The first entry: the submenu is the second item, its first entry the ruled window.
     check(desktop.open_menu(), "the menu does not open")
-    desktop.key("Down", "Down", "Right", "Return")
+    desktop.key("Down", "Down", "Right")
+    check(wait_for(lambda: menus_open(desktop) == 2, 10), "the submenu does not open")
+    desktop.screenshot(shots / "rules-list.png")
+    desktop.key("Return")
     check(wait_for(lambda: not desktop.is_above(ruled), 10), "the chosen window comes down")
     check(desktop.activate(ruled), "the ruled window was not activated")
     check(desktop.activate(plain), "the plain window was not activated")

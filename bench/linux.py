@@ -18,6 +18,10 @@ ROUNDS = os.environ.get("BENCH_ROUNDS", "50")
 STARTS = os.environ.get("BENCH_STARTS", "20")
 ONESHOTS = os.environ.get("BENCH_ONESHOTS", "20")
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "60"))
+# Rules in the settings file for the latency and idle figures: one for the
+# measured windows' program, the others for programs that never appear.
+RULES = int(os.environ.get("BENCH_RULES", "400"))
+RULE_CLASS = "KippwerkRegelBench"
 WORK = kx.BUILD / "bench" / "linux"
 
 
@@ -118,6 +122,14 @@ def main(xbench: Path, qtfloor: Path) -> int:
         log(f"start-up, {STARTS} runs")
         subprocess.run([xbench, "startup", STARTS, program], env=session, stderr=errors)
 
+        # From here on Kippwerk keeps a few hundred programs on top by rule.
+        kippwerk.tree.ini.parent.mkdir(parents=True, exist_ok=True)
+        kippwerk.tree.ini.write_text(kx.ini_lines(
+            "[Immer im Vordergrund]",
+            *(f"Regel{n}=Programm{n} | *Fenster {n}*" for n in range(1, RULES)),
+            f"Regel{RULES}={RULE_CLASS}"))
+        say(f"rules count={RULES}")
+
         # The contenders for the rest: Kippwerk with its trace on, and xbindkeys
         # running wmctrl, each on its own combination.
         trace = WORK / "trace.txt"
@@ -148,6 +160,11 @@ def main(xbench: Path, qtfloor: Path) -> int:
         for part in ("to-key", "own-share", "to-notify"):
             with open(WORK / f"split-{part}.txt", "rb") as values:
                 subprocess.run([xbench, "stats", f"kippwerk-{part}"], stdin=values)
+
+        log(f"rule latency, {ROUNDS} windows")
+        if subprocess.run([xbench, "rules", ROUNDS, RULE_CLASS], env=desktop.env,
+                          stderr=errors).returncode != 0:
+            say("error rule kippwerk: see build/bench/linux/xbench.err")
 
         log(f"one-shot flips, {ONESHOTS} runs each")
         # xbench splits each command at blanks.

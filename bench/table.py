@@ -38,6 +38,8 @@ def read(path):
                 imports[words[1]] = fields(words[2:])
             elif kind == "settings-file":
                 settings_file.update(fields(words[1:]))
+            elif kind == "rules":
+                settings_file["rules"] = fields(words[1:]).get("count", "?")
     return results, idle, memory, size, imports, errors, rss_parts, settings_file
 
 
@@ -164,9 +166,16 @@ def main():
     out.append(f"| {large}: one-shot flip, start → exit | {spread(kl)} | {spread(wl)} | {ratio(kl, wl)} | |")
     out.append(f"| {large}: the first read of a start (file read, four keys found), in one process | {spread(sr)} | | | |")
     out.append(f"| {large}: a save (file read again, three keys set, written whole, fsync, rename, fsync of the folder), in one process | {spread(ss)} | | | < 200 |")
+    rules = settings_file.get("rules", "?")
+    rule = results.get(("rule", "kippwerk"))
+    out.append(
+        f"| Rule: a window of a ruled program mapped → PropertyNotify of `_NET_WM_STATE` showing it "
+        f"on top ({rule.get('n', 0) if rule else 0} windows; {rules} rules in the settings file) "
+        f"| {spread(rule)} | | | |"
+    )
     seconds = ik.get("seconds") or ix.get("seconds") or "60"
     out.append(
-        f"| Idle {seconds} s: voluntary context switches, all threads (involuntary) "
+        f"| Idle {seconds} s (Kippwerk with {rules} rules): voluntary context switches, all threads (involuntary) "
         f"| {ik.get('voluntary', '–')} ({ik.get('involuntary', '–')}) "
         f"| {ix.get('voluntary', '–')} ({ix.get('involuntary', '–')}) | | 0 |"
     )

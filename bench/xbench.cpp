@@ -13,6 +13,10 @@
 //       runs each command (split at blanks) in turn, N rounds, with the target
 //       window active; times start to exit and start to the flip, and checks
 //       that each run flipped it once.
+//   xbench rules N CLASS
+//       maps N windows of the program class CLASS one after another and times
+//       each map request to the PropertyNotify that shows it on top (a rule of
+//       the running Kippwerk puts it there); one that stays down is an error.
 //   xbench stats NAME   reads milliseconds, one a line, and summarises them.
 // Results are lines "result SECTION NAME n=.. errors=.. min=.. median=.. p95=.. max=..",
 // errors are lines "error SECTION NAME: what"; all times in milliseconds. The
@@ -387,6 +391,59 @@ int OneShot(int rounds, std::vector<Contender> contenders) {
     return 0;
 }
 
+// A window of the program class `klass` appears, `rounds` times: the time
+// from its map request to the PropertyNotify that shows it on top.
+int RuleLatency(int rounds, const std::string& klass) {
+    Connection x;
+    xcb_connection_t* c = x.Get();
+    const xcb_atom_t state = x.Atom("_NET_WM_STATE");
+    const xcb_atom_t above = x.Atom("_NET_WM_STATE_ABOVE");
+    const std::string classes = "kippwerk-bench" + std::string(1, '\0') + klass + '\0';
+    std::vector<double> samples;
+    int errors = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t values[] = {x.Screen().white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x.Root(), 250, 200, 320, 120, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, x.Screen().root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(classes.size()), classes.data());
+        xcb_map_window(c, window);
+        const double start = NowMs();
+        xcb_flush(c);
+        std::optional<double> up;
+        const double end = start + kMissedAfterMs;
+        while (!up && NowMs() < end) {
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(std::ceil(std::max(1.0, end - NowMs()))));
+            while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+                if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
+                const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+                if (property->window != window || property->atom != state) continue;
+                const double at = NowMs();
+                Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+                if (!reply) continue;
+                const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply.get()));
+                const int count = xcb_get_property_value_length(reply.get()) / 4;
+                if (std::find(atoms, atoms + count, above) != atoms + count) up = at;
+            }
+            if (xcb_connection_has_error(c)) throw std::runtime_error("X connection lost");
+        }
+        if (up) {
+            samples.push_back(*up - start);
+        } else {
+            ++errors;
+            PrintError("rule", "kippwerk", "window " + std::to_string(round + 1) + " stayed down");
+        }
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+    }
+    PrintStats("rule", "kippwerk", samples, errors);
+    return 0;
+}
+
 int Stats(const std::string& name) {
     std::vector<double> samples;
     for (double value; std::cin >> value;) samples.push_back(value);
@@ -406,6 +463,7 @@ int main(int argc, char* argv[]) {
         if (command == "latency") return Latency(count, Contenders(argc, argv, 3));
         if (command == "oneshot") return OneShot(count, Contenders(argc, argv, 3));
         if (command == "startup") return Startup(count, {argv + 3, argv + argc});
+        if (command == "rules" && argc == 4) return RuleLatency(count, argv[3]);
         throw std::runtime_error("unknown command " + command);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "xbench: %s\n", error.what());

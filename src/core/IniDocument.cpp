@@ -135,4 +135,26 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     Text_ += added + "[" + std::string(section) + "]" + ending + content + ending;
 }
 
+std::vector<std::string> IniDocument::SectionLines(std::string_view section) const {
+    std::vector<std::string> lines;
+    const auto span = FindSection(section);
+    if (!span) return lines;
+    for (auto line = LineAt(span->Header.End); line && line->Begin < span->End;
+         line = LineAt(line->End)) {
+        const std::string_view content = TrimBlanks(Content(*line));
+        if (content.empty() || content.front() == ';' || content.front() == '#') continue;
+        lines.emplace_back(content);
+    }
+    return lines;
+}
+
+void IniDocument::Remove(std::string_view section, std::string_view key) {
+    const auto span = FindSection(section);
+    if (!span) return;
+    const auto line = FindKey(*span, key);
+    if (!line) return;
+    Text_.erase(line->Begin, line->End - line->Begin);
+    Found_->Where.End = span->End - (line->End - line->Begin);
+}
+
 }  // namespace kippwerk

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kippwerk {
 
@@ -24,6 +25,13 @@ class IniDocument {
     // Changes the key's line in place, or adds the key at the end of its section,
     // or adds the section at the end of the text.
     void Set(std::string_view section, std::string_view key, std::string_view value);
+
+    // Every line of the first section of that name that is neither blank nor a
+    // comment, as written but without surrounding blanks; in file order.
+    std::vector<std::string> SectionLines(std::string_view section) const;
+
+    // Takes the key's first line out of its section; nothing when there is none.
+    void Remove(std::string_view section, std::string_view key);
 
     // The line ending that Set gives a text without any line ending yet
     // ("\n" unless told: Windows files take "\r\n").

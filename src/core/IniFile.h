@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "WriteResult.h"
 
@@ -18,6 +19,8 @@ struct ProfileWrite {
     std::string_view Section;
     std::string_view Key;
     std::string_view Value;
+    // The key's line is taken out instead (Value is not used).
+    bool Remove = false;
 };
 
 class IProfileStore {
@@ -25,6 +28,9 @@ class IProfileStore {
     virtual ~IProfileStore() = default;
     // The value of a key; empty when the file, the section or the key is missing.
     virtual std::string ReadString(std::string_view section, std::string_view key) = 0;
+    // Every line of a section that is neither blank nor a comment, as written;
+    // empty where the store cannot list a section.
+    virtual std::vector<std::string> ReadSection(std::string_view /*section*/) { return {}; }
     // False when the value could not be written.
     virtual bool WriteString(std::string_view section, std::string_view key,
                              std::string_view value) = 0;
@@ -33,9 +39,13 @@ class IProfileStore {
     // when a value could not be written.
     virtual bool WriteStrings(std::span<const ProfileWrite> writes) {
         for (const ProfileWrite& write : writes)
-            if (!WriteString(write.Section, write.Key, write.Value)) return false;
+            if (!(write.Remove ? RemoveKey(write.Section, write.Key)
+                               : WriteString(write.Section, write.Key, write.Value)))
+                return false;
         return true;
     }
+    // Takes the key's line out; false when that could not be written.
+    virtual bool RemoveKey(std::string_view /*section*/, std::string_view /*key*/) { return false; }
     // Makes earlier writes reach the disk; its outcome does not matter.
     virtual void Flush() = 0;
     virtual std::string FileName() const = 0;
@@ -54,12 +64,18 @@ class BorrowedProfileStore : public IProfileStore {
     std::string ReadString(std::string_view section, std::string_view key) override {
         return Store_.ReadString(section, key);
     }
+    std::vector<std::string> ReadSection(std::string_view section) override {
+        return Store_.ReadSection(section);
+    }
     bool WriteString(std::string_view section, std::string_view key,
                      std::string_view value) override {
         return Store_.WriteString(section, key, value);
     }
     bool WriteStrings(std::span<const ProfileWrite> writes) override {
         return Store_.WriteStrings(writes);
+    }
+    bool RemoveKey(std::string_view section, std::string_view key) override {
+        return Store_.RemoveKey(section, key);
     }
     void Flush() override { Store_.Flush(); }
     std::string FileName() const override { return Store_.FileName(); }
@@ -96,6 +112,10 @@ class TIniFile {
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t dflt);
     // False only for a valid integer equal to 0.
     bool ReadBool(std::string_view section, std::string_view key, bool dflt);
+    // The section's lines that are neither blank nor comments, as written.
+    std::vector<std::string> ReadSection(std::string_view section) {
+        return Store_->ReadSection(section);
+    }
 
     // These throw EIniFileException, naming the file, when the store refuses the write.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);

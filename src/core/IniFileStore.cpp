@@ -26,6 +26,16 @@ std::optional<FileText> IniFileStore::ReadNow() const {
 }
 
 std::string IniFileStore::ReadString(std::string_view section, std::string_view key) {
+    LoadOnce();
+    return Known_->Get(section, key).value_or(std::string());
+}
+
+std::vector<std::string> IniFileStore::ReadSection(std::string_view section) {
+    LoadOnce();
+    return Known_->SectionLines(section);
+}
+
+void IniFileStore::LoadOnce() {
     if (!Known_) {
         // Taken before the read: a change made during it shows as a new stamp.
         KnownStamp_ = StampNow();
@@ -36,7 +46,6 @@ std::string IniFileStore::ReadString(std::string_view section, std::string_view 
         if (!text) KnownStamp_.reset();
         Unreadable_ = !text;
     }
-    return Known_->Get(section, key).value_or(std::string());
 }
 
 bool IniFileStore::WriteString(std::string_view section, std::string_view key,
@@ -59,7 +68,12 @@ bool IniFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
         KnownEncoding_ = text->Encoding;
         Known_.emplace(std::move(text->Utf8));
     }
-    for (const ProfileWrite& write : writes) Known_->Set(write.Section, write.Key, write.Value);
+    for (const ProfileWrite& write : writes) {
+        if (write.Remove)
+            Known_->Remove(write.Section, write.Key);
+        else
+            Known_->Set(write.Section, write.Key, write.Value);
+    }
     const bool utf16 = KnownEncoding_ != FileEncoding::Bytes;
     const std::string encoded = utf16 ? EncodeFileText({Known_->Text(), KnownEncoding_}) : "";
     WhyNotWritten_ =

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "FileText.h"
@@ -21,9 +22,14 @@ class IniFileStore : public IProfileStore {
         : Path_(std::move(path)), Disk_(disk) {}
 
     std::string ReadString(std::string_view section, std::string_view key) override;
+    std::vector<std::string> ReadSection(std::string_view section) override;
     bool WriteString(std::string_view section, std::string_view key,
                      std::string_view value) override;
     bool WriteStrings(std::span<const ProfileWrite> writes) override;
+    bool RemoveKey(std::string_view section, std::string_view key) override {
+        const ProfileWrite write{section, key, {}, true};
+        return WriteStrings({&write, 1});
+    }
     void Flush() override {}
     std::string FileName() const override { return Path_.string(); }
     WriteResult WhyNotWritten() const override { return WhyNotWritten_; }
@@ -41,6 +47,8 @@ class IniFileStore : public IProfileStore {
     // The file as it is now, read and decoded; nothing when it exists but cannot
     // be read or understood.
     std::optional<FileText> ReadNow() const;
+    // The first read: the file as it is then, kept for every later read.
+    void LoadOnce();
 
     std::filesystem::path Path_;
     IDurableDisk& Disk_;

@@ -1,6 +1,7 @@
 #include "KippForm.h"
 
 #include "HotKeySetting.h"
+#include "RulesMenu.h"
 #include "Settings.h"
 
 namespace kippwerk {
@@ -47,6 +48,11 @@ void TKippF::FormCreate() {
     const HotKeyChoice choice = LoadHotKeySetting(*IniFile, P_.CharacterKey);
     HotKey1.HotKey = choice.HotKey;
     UnreadableHotKey_ = choice.Unreadable;
+    if (P_.RuledWindows) {
+        Rules_ = TWindowRules(P_.ProgramNames);
+        Rules_.Load(*IniFile);
+        Keeper_.emplace(*P_.RuledWindows, Rules_);
+    }
 
     // Registered whatever "Aktiv" says: the key stays ours while the program runs.
     // A start that ends at once takes none: when starts overlap, it could hold the
@@ -60,6 +66,7 @@ void TKippF::FormCreate() {
     Creating_ = true;
     Aktiv1Click();
     Creating_ = false;
+    if (Keeper_) Keeper_->ApplyAll();
 
     // Only a stored choice is applied: without one, a first start would undo
     // an entry that someone else (an administrator, the desktop) put there.
@@ -78,8 +85,9 @@ void TKippF::FormCreate() {
 }
 
 void TKippF::HotKeyManager1HotKeyPressed(std::uint32_t HotKey, std::uint16_t /*Index*/) {
-    if (HotKey == static_cast<std::uint32_t>(HotKey1.HotKey))
-        ToggleTopMost(P_.Windows, SoundEnabled);
+    if (HotKey != static_cast<std::uint32_t>(HotKey1.HotKey)) return;
+    const auto change = ToggleTopMost(P_.Windows, SoundEnabled);
+    if (change && Keeper_) Keeper_->UserSet(change->Window, change->TopMost);
 }
 
 void TKippF::FormDestroy() {
@@ -103,6 +111,7 @@ void TKippF::Aktiv1Click() {
     PopupMenu1.SetChecked(MenuItemId::Aktiv1, !PopupMenu1.Checked(MenuItemId::Aktiv1));
     if (PopupMenu1.Checked(MenuItemId::Aktiv1)) {
         ActiveEnabled = true;
+        if (Keeper_ && !Creating_) Keeper_->SetActive(true);
         P_.HotKeyManager1.OnHotKeyPressed = [this](std::uint32_t code, std::uint16_t index) {
             HotKeyManager1HotKeyPressed(code, index);
         };
@@ -114,6 +123,7 @@ void TKippF::Aktiv1Click() {
         ShowHint();
     } else {
         ActiveEnabled = false;
+        if (Keeper_) Keeper_->SetActive(false);
         P_.HotKeyManager1.OnHotKeyPressed = nullptr;
         ShowHint();
     }
@@ -142,13 +152,8 @@ void TKippF::FormClose() {
 bool TKippF::SaveSettingsFile() {
     if (!IniFile) return false;
     const WriteResult result = SaveSettings(*IniFile, {SoundEnabled, ActiveEnabled, AutostartMode});
-    const bool saved = result == WriteResult::Written;
-    if (!saved && !SaveFailed_)
-        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
-                                     "Die Einstellungen konnten nicht gespeichert werden: " +
-                                         SaveFailureText(result, IniFile->FileName()) + ".");
-    SaveFailed_ = !saved;
-    return saved;
+    TellSaveResult(result);
+    return result == WriteResult::Written;
 }
 
 std::intptr_t TKippF::FormQueryEndSession() {
@@ -202,7 +207,7 @@ void TKippF::Close() {
     P_.Application.Terminate();
 }
 
-void TKippF::MenuClick(MenuItemId item) {
+void TKippF::MenuClick(MenuItemId item, std::size_t index) {
     switch (item) {
         case MenuItemId::Aktiv1:
             Aktiv1Click();
@@ -221,15 +226,83 @@ void TKippF::MenuClick(MenuItemId item) {
         case MenuItemId::Kippwerkbeenden1:
             Kippwerkbeenden1Click();
             break;
+        case MenuItemId::ProgramRule:
+            ProgramRuleClick();
+            break;
+        case MenuItemId::OnTopWindow:
+            if (index < MenuOnTop_.size()) TakeDown(MenuOnTop_[index].Window);
+            break;
+        case MenuItemId::AllDown:
+            for (const RuledWindow& window : MenuOnTop_) TakeDown(window.Window);
+            break;
         case MenuItemId::N1:
         case MenuItemId::N2:
+        case MenuItemId::N3:
+        case MenuItemId::N4:
+        case MenuItemId::OnTop:
+        case MenuItemId::OnTopNone:
             break;
     }
+}
+
+void TKippF::MenuOpening(WindowHandle foreground) {
+    if (!P_.RuledWindows) return;
+    MenuForeground_.reset();
+    MenuOnTop_.clear();
+    if (foreground != 0) MenuForeground_ = P_.RuledWindows->Describe(foreground);
+    for (RuledWindow& window : P_.RuledWindows->ApplicationWindows())
+        if (window.Above) MenuOnTop_.push_back(std::move(window));
+    PopupMenu1.SetHead(RulesMenuItems(MenuForeground_, MenuOnTop_, Rules_));
+}
+
+void TKippF::WindowAppeared(WindowHandle window) {
+    if (Keeper_) Keeper_->WindowAppeared(window);
+}
+
+void TKippF::WindowActivated(WindowHandle window) {
+    if (Keeper_) Keeper_->WindowActivated(window);
+}
+
+void TKippF::WindowClosed(WindowHandle window) {
+    if (Keeper_) Keeper_->WindowClosed(window);
+}
+
+void TKippF::ProgramRuleClick() {
+    if (!Keeper_ || !MenuForeground_ || !IniFile) return;
+    const std::string program = MenuForeground_->Program;
+    if (Rules_.HasRule(program)) {
+        TellSaveResult(Rules_.Remove(*IniFile, program));
+        for (const RuledWindow& window : P_.RuledWindows->ApplicationWindows())
+            if (window.Above && Rules_.SameProgram(window.Program, program))
+                P_.RuledWindows->SetAbove(window.Window, false);
+        return;
+    }
+    TellSaveResult(Rules_.Add(*IniFile, program));
+    // The window the rule was made for goes up even while "Aktiv" is off: the
+    // user asked for it by name.
+    Keeper_->RuleMade(program);
+    if (!MenuForeground_->Above && !Keeper_->Active())
+        P_.RuledWindows->SetAbove(MenuForeground_->Window, true);
+}
+
+void TKippF::TakeDown(WindowHandle window) {
+    if (!P_.RuledWindows) return;
+    if (P_.RuledWindows->SetAbove(window, false) && Keeper_) Keeper_->UserSet(window, false);
+}
+
+void TKippF::TellSaveResult(WriteResult result) {
+    const bool saved = result == WriteResult::Written;
+    if (!saved && !SaveFailed_ && IniFile)
+        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
+                                     "Die Einstellungen konnten nicht gespeichert werden: " +
+                                         SaveFailureText(result, IniFile->FileName()) + ".");
+    SaveFailed_ = !saved;
 }
 
 void TKippF::ShowHint() {
     TrayHintState state{P_.Application.Title, ActiveEnabled, {},        UnreadableHotKey_,
                         HotKeyTaken_,         std::nullopt,  WayNotice_};
+    state.UnreadableRules = Rules_.UnreadableLines();
     if (SettingsUnreadable_ && IniFile)
         state.UnreadableSettingsFile = FileNameOf(IniFile->FileName());
     if ((HotKeyTaken_ || UnreadableHotKey_) && P_.LocalizedHotKeyText)

@@ -15,9 +15,11 @@
 #include "HotKeySetting.h"
 #include "IniFile.h"
 #include "PopupMenu.h"
+#include "RuleKeeper.h"
 #include "Timer.h"
 #include "TopMost.h"
 #include "TrayHint.h"
+#include "WindowRules.h"
 
 namespace kippwerk {
 
@@ -54,6 +56,9 @@ struct KippFormPlatform {
     // The key that types a character in the active layout, for the settings file's hotkey.
     KeyOfCharacter CharacterKey;
     std::chrono::milliseconds RetryInterval = std::chrono::minutes(1);
+    // The windows that rules act on; without them the menu has no rules' items.
+    IRuledWindows* RuledWindows = nullptr;
+    ProgramCase ProgramNames = ProgramCase::Exact;
 };
 
 class TKippF {
@@ -98,7 +103,17 @@ class TKippF {
     // A click on any menu item, routed to its handler; a changed setting is
     // saved at once, so that no ending (a kill, a crash, an X server that goes
     // away) loses it, and the next start applies the autostart that was chosen.
-    void MenuClick(MenuItemId item);
+    // `index` tells which of several items of one kind (OnTopWindow).
+    void MenuClick(MenuItemId item, std::size_t index = 0);
+
+    // The menu is about to open: its head is made anew for the window that had
+    // the foreground before it (0 for none).
+    void MenuOpening(WindowHandle foreground);
+    // What the platform saw of the windows, for the rules.
+    void WindowAppeared(WindowHandle window);
+    void WindowActivated(WindowHandle window);
+    void WindowClosed(WindowHandle window);
+    const TWindowRules& Rules() const { return Rules_; }
 
     THotKey HotKey1;
     TPopupMenu PopupMenu1;
@@ -117,6 +132,10 @@ class TKippF {
     void ShowHint();
     void TakeHotKey();
     void SyncRetryTimer();
+    void ProgramRuleClick();
+    void TakeDown(WindowHandle window);
+    // A refused save (of the settings or a rule) is told once until a save works again.
+    void TellSaveResult(WriteResult result);
 
     KippFormPlatform P_;
     std::unique_ptr<TIniFile> IniFile;
@@ -134,6 +153,11 @@ class TKippF {
     // The settings file exists but could not be read: the defaults apply.
     bool SettingsUnreadable_ = false;
     std::optional<std::string> WayNotice_;
+    TWindowRules Rules_{ProgramCase::Exact};
+    std::optional<TRuleKeeper> Keeper_;
+    // What the open menu's head shows, for its clicks.
+    std::optional<RuledWindow> MenuForeground_;
+    std::vector<RuledWindow> MenuOnTop_;
 };
 
 }  // namespace kippwerk

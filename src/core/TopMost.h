@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kippwerk {
 
@@ -38,10 +39,17 @@ class IWindowSystem {
     virtual void Beep(BeepKind kind) = 0;
 };
 
+// A flip that was asked for: the window and the state it was asked to take.
+struct TopMostChange {
+    WindowHandle Window = 0;
+    bool TopMost = false;
+};
+
 // No foreground window, or one that is not an application's (the desktop, a
 // panel, this program's own): nothing, no sound. Otherwise flips its state,
 // then sounds (when `sound` is on): the confirmation once the change is in
 // force, the failure sound when the window refused or did not take it.
-void ToggleTopMost(IWindowSystem& windows, bool sound);
+// The flip when it was sent.
+std::optional<TopMostChange> ToggleTopMost(IWindowSystem& windows, bool sound);
 
 }  // namespace kippwerk

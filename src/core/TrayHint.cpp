@@ -31,6 +31,21 @@ std::string UnreadableLine(const std::string& value, const std::string& combinat
     return "HotKey" + tail;
 }
 
+// One line for the rule lines that could not be read: the line itself when
+// there is one, shortened to the room there is.
+std::string UnreadableRulesLine(const std::vector<std::string>& lines, std::size_t room) {
+    const std::string tail = " nicht lesbar, übersprungen";
+    if (lines.size() > 1) return std::to_string(lines.size()) + " Regeln" + tail;
+    const std::string open = "Regel \u201E";
+    const std::string close = "\u201C";
+    const std::size_t frame = CountCharacters(open + close + tail);
+    const std::string shown = Printable(lines.front());
+    if (frame + CountCharacters(shown) <= room) return open + shown + close + tail;
+    if (frame + 2 <= room)
+        return open + CutToCharacters(shown, room - frame - 1) + "\u2026" + close + tail;
+    return "Regel" + tail;
+}
+
 }  // namespace
 
 std::string CutToCharacters(const std::string& text, std::size_t count) {
@@ -50,12 +65,25 @@ std::string TrayHint(const TrayHintState& state) {
                 " nicht lesbar, es gelten die Voreinstellungen";
     const std::string takenLine =
         state.HotKeyTaken ? "\n" + state.Combination + " ist bereits belegt" : std::string();
+    // The rules' line is short unless it names a line; it goes last and gets the room left.
+    const std::string rulesLine = state.UnreadableRules.empty()
+                                      ? std::string()
+                                      : "\n" + UnreadableRulesLine(state.UnreadableRules, 0);
     if (state.UnreadableValue) {
-        const std::size_t used = CountCharacters(hint + takenLine) + 1;  // and its line break
+        const std::size_t used =
+            CountCharacters(hint + takenLine + rulesLine) + 1;  // and its line break
         const std::size_t room = used < kMaxHintLength ? kMaxHintLength - used : 0;
         hint += "\n" + UnreadableLine(*state.UnreadableValue, state.Combination, room);
     }
-    return CutToCharacters(hint + takenLine, kMaxHintLength);
+    hint += takenLine;
+    if (state.UnreadableRules.size() == 1) {
+        const std::size_t used = CountCharacters(hint) + 1;
+        const std::size_t room = used < kMaxHintLength ? kMaxHintLength - used : 0;
+        hint += "\n" + UnreadableRulesLine(state.UnreadableRules, room);
+    } else {
+        hint += rulesLine;
+    }
+    return CutToCharacters(hint, kMaxHintLength);
 }
 
 }  // namespace kippwerk

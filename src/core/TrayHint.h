@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kippwerk {
 
@@ -24,6 +25,8 @@ struct TrayHintState {
     std::optional<std::string> UnreadableSettingsFile;
     // What the way says stands in the hotkey's way (a helper that needs a new login).
     std::optional<std::string> WayNotice;
+    // The rule lines that could not be read, as written.
+    std::vector<std::string> UnreadableRules{};
 };
 
 // At most kMaxHintLength characters; a long unreadable value is shortened so

@@ -46,7 +46,8 @@ void TrayIcon::ShowMessage(const std::string& title, const std::string& text) {
     qCWarning(lcMessage, "%s: %s", title.c_str(), text.c_str());
 }
 
-void TrayIcon::Attach(TKippF& form) {
+void TrayIcon::Attach(TKippF& form, std::function<WindowHandle()> foreground) {
+    Foreground_ = std::move(foreground);
     auto* radioGroup = new QActionGroup(&Menu_);
     radioGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const TMenuItem& item : form.PopupMenu1.Items()) {
@@ -67,8 +68,13 @@ void TrayIcon::Attach(TKippF& form) {
     form.PopupMenu1.OnCheckChanged = [this](MenuItemId id, bool checked) {
         if (auto it = Actions_.find(id); it != Actions_.end()) it->second->setChecked(checked);
     };
-    QObject::connect(&Menu_, &QMenu::aboutToShow, &Menu_,
-                     [this, &form] { LogMenu(form.PopupMenu1); });
+    QObject::connect(&Menu_, &QMenu::aboutToShow, &Menu_, [this, &form] {
+        if (Foreground_) {
+            form.MenuOpening(Foreground_());
+            ShowHead(form);
+        }
+        LogMenu(form.PopupMenu1);
+    });
     Icon_.show();
 }
 
@@ -89,7 +95,59 @@ void TrayIcon::ShowCheckMarks(const TPopupMenu& menu) {
             it->second->setChecked(item.Checked);
 }
 
+std::unique_ptr<QAction> TrayIcon::HeadAction(TKippF& form, const TMenuItem& item) {
+    // A separator's caption would be drawn beside its line.
+    auto action = std::make_unique<QAction>(
+        item.IsSeparator() ? QString() : QString::fromStdString(item.Caption));
+    action->setSeparator(item.IsSeparator());
+    action->setCheckable(item.Checkable);
+    action->setChecked(item.Checked);
+    action->setEnabled(item.Enabled);
+    const MenuItemId id = item.Id;
+    const std::size_t index = item.Index;
+    QObject::connect(action.get(), &QAction::triggered, &Menu_,
+                     [&form, id, index] { form.MenuClick(id, index); });
+    return action;
+}
+
+void TrayIcon::ShowHead(TKippF& form) {
+    HeadActions_.clear();
+    HeadMenus_.clear();
+    QAction* before = Actions_.empty() ? nullptr : Menu_.actions().value(0);
+    for (const TMenuItem& item : form.PopupMenu1.Head()) {
+        if (item.SubItems.empty()) {
+            HeadActions_.push_back(HeadAction(form, item));
+            Menu_.insertAction(before, HeadActions_.back().get());
+            continue;
+        }
+        auto submenu = std::make_unique<QMenu>(QString::fromStdString(item.Caption));
+        for (const TMenuItem& subItem : item.SubItems) {
+            HeadActions_.push_back(HeadAction(form, subItem));
+            submenu->addAction(HeadActions_.back().get());
+        }
+        Menu_.insertMenu(before, submenu.get());
+        HeadMenus_.push_back(std::move(submenu));
+    }
+}
+
 void TrayIcon::LogMenu(const TPopupMenu& menu) const {
+    // The rules' items first, each line marked as theirs; a submenu's items indented.
+    const auto logHead = [](const TMenuItem& item, const char* indent) {
+        if (item.IsSeparator()) {
+            qCInfo(lcMenu, "menu: top: %s---", indent);
+            return;
+        }
+        const char* mark = !item.SubItems.empty() ? ">>>"
+                           : !item.Checkable      ? "   "
+                           : item.Checked         ? "[x]"
+                                                  : "[ ]";
+        qCInfo(lcMenu, "menu: top: %s%s %s%s", indent, mark, item.Caption.c_str(),
+               item.Enabled ? "" : " (grau)");
+    };
+    for (const TMenuItem& item : menu.Head()) {
+        logHead(item, "");
+        for (const TMenuItem& subItem : item.SubItems) logHead(subItem, "    ");
+    }
     for (const TMenuItem& item : menu.Items()) {
         if (item.IsSeparator()) {
             qCInfo(lcMenu, "menu: ---");

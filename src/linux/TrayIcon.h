@@ -5,7 +5,10 @@
 
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "KippForm.h"
 
@@ -21,7 +24,9 @@ class TrayIcon : public ITrayIcon {
 
     // Draws the form's menu, mirrors its check marks and shows the icon.
     // Call before FormCreate, so that the check marks set there reach the menu.
-    void Attach(TKippF& form);
+    // With `foreground`, each opening asks it for the window in the foreground
+    // and draws the rules' items for it above the others.
+    void Attach(TKippF& form, std::function<WindowHandle()> foreground = {});
     // Says `advice` on stderr when the desktop has no tray to show the icon in;
     // the program runs on without one.
     void AdviseWithoutHost(const std::string& advice) const;
@@ -30,11 +35,17 @@ class TrayIcon : public ITrayIcon {
     void Click(TKippF& form, MenuItemId item);
     void ShowCheckMarks(const TPopupMenu& menu);
     void LogMenu(const TPopupMenu& menu) const;
+    void ShowHead(TKippF& form);
+    std::unique_ptr<QAction> HeadAction(TKippF& form, const TMenuItem& item);
 
     QMenu Menu_;
     // After the menu, so that the icon lets go of it before it goes.
     QSystemTrayIcon Icon_;
     std::map<MenuItemId, QAction*> Actions_;
+    std::function<WindowHandle()> Foreground_;
+    // The rules' items of the menu now open; gone before the menu they are in.
+    std::vector<std::unique_ptr<QMenu>> HeadMenus_;
+    std::vector<std::unique_ptr<QAction>> HeadActions_;
 };
 
 }  // namespace kippwerk

@@ -60,9 +60,15 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
         .RetryTimer1 = retryTimer,
         .CharacterKey = [&way](char32_t character) { return way.KeyOfCharacter(character); },
         .RetryInterval = RetryIntervalFromTestHook(std::getenv(kRetryIntervalVariable)),
+        .RuledWindows = way.RuledWindows(),
+        .ProgramNames = way.ProgramNames(),
     });
     retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
-    tray.Attach(form);
+    // The window that a press would act on is the one the menu's rules' items name.
+    if (way.RuledWindows())
+        tray.Attach(form, [&way] { return way.Windows().GetForegroundWindow(); });
+    else
+        tray.Attach(form);
     if (const auto advice = way.NoTrayHostAdvice(); advice && !application.TerminateRequested())
         tray.AdviseWithoutHost(*advice);
     form.FormCreate();

@@ -43,6 +43,10 @@ class TrayWay {
     virtual void Keeping() {}
     // The main window is created; `layoutChanged` is for a new keyboard layout.
     virtual void Created(TKippF& /*form*/, std::function<void()> /*layoutChanged*/) {}
+    // The windows that rules act on, and how their programs' names compare;
+    // nothing where the way keeps no rules.
+    virtual IRuledWindows* RuledWindows() { return nullptr; }
+    virtual ProgramCase ProgramNames() { return ProgramCase::Exact; }
     // Returns once the platform has confirmed that the hotkey was given back,
     // so that the next instance finds it free when it takes the lock.
     virtual void ConfirmHotKeyGivenBack() {}

@@ -48,6 +48,16 @@ std::string WholeFileStore::ReadString(std::string_view section, std::string_vie
     return value;
 }
 
+std::vector<std::string> WholeFileStore::ReadSection(std::string_view section) {
+    if (!Known_ && !Unreadable_) Unreadable_ = !Load();
+    if (!Known_) return {};
+    std::vector<std::string> lines = Known_->SectionLines(section);
+    if (KnownEncoding_ == FileEncoding::Bytes)
+        for (std::string& line : lines)
+            if (!IsUtf8(line)) line = AnsiToUtf8(line);
+    return lines;
+}
+
 bool WholeFileStore::WriteString(std::string_view section, std::string_view key,
                                  std::string_view value) {
     const ProfileWrite write{section, key, value};
@@ -63,7 +73,12 @@ bool WholeFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
             return false;
         }
     }
-    for (const ProfileWrite& write : writes) Known_->Set(write.Section, write.Key, write.Value);
+    for (const ProfileWrite& write : writes) {
+        if (write.Remove)
+            Known_->Remove(write.Section, write.Key);
+        else
+            Known_->Set(write.Section, write.Key, write.Value);
+    }
     const bool bytes = KnownEncoding_ == FileEncoding::Bytes;
     const std::string encoded = bytes ? "" : EncodeFileText({Known_->Text(), KnownEncoding_});
     WhyNotWritten_ =

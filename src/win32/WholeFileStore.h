@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FileReplace.h"
 #include "FileText.h"
@@ -22,9 +23,14 @@ class WholeFileStore : public IProfileStore {
     // An 8-bit file's value is UTF-8 where it is well formed (Notepad's way
     // since Windows 10 1903), else text of the ANSI code page.
     std::string ReadString(std::string_view section, std::string_view key) override;
+    std::vector<std::string> ReadSection(std::string_view section) override;
     bool WriteString(std::string_view section, std::string_view key,
                      std::string_view value) override;
     bool WriteStrings(std::span<const ProfileWrite> writes) override;
+    bool RemoveKey(std::string_view section, std::string_view key) override {
+        const ProfileWrite write{section, key, {}, true};
+        return WriteStrings({&write, 1});
+    }
     void Flush() override {}
     std::string FileName() const override;
     WriteResult WhyNotWritten() const override { return WhyNotWritten_; }

@@ -20,6 +20,7 @@
 #include "XEventPump.h"
 #include "XHotKeyPlatform.h"
 #include "XKeyboardLayouts.h"
+#include "XRuledWindows.h"
 #include "XWindowSystem.h"
 #include "XdgPaths.h"
 
@@ -35,7 +36,12 @@ std::string DisplayName() {
 class X11Way : public TrayWay {
   public:
     X11Way(XConnection& x, XWindowSystem& windows)
-        : X_(x), Layouts_(x), HotKeys_(x), Traced_(windows, Trace_), Ready_(x.Root()) {
+        : X_(x),
+          Layouts_(x),
+          HotKeys_(x),
+          Traced_(windows, Trace_),
+          Ready_(x.Root()),
+          Ruled_(x, windows) {
         WatchTimer_.OnTimer = [&windows] { windows.PollPending(); };
         windows.AttachPollTimer(WatchTimer_);
     }
@@ -49,13 +55,19 @@ class X11Way : public TrayWay {
     // The same user may run a second X server (VNC, nested).
     std::filesystem::path LockFolder() override { return RuntimeDir(); }
     std::string LockName() override { return InstanceLockName(DisplayName()); }
+    IRuledWindows* RuledWindows() override { return &Ruled_; }
 
     void Created(TKippF& form, std::function<void()> layoutChanged) override {
         HotKeys_.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
         HotKeys_.OnKeyboardChanged = std::move(layoutChanged);
+        Ruled_.OnAppeared = [&form](WindowHandle window) { form.WindowAppeared(window); };
+        Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
+        Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
+        Ruled_.Watch();
         Events_.emplace(X_, [this](const xcb_generic_event_t& event) {
             Trace_.EventReceived(event);
             HotKeys_.HandleEvent(event);
+            Ruled_.HandleEvent(event);
         });
     }
 
@@ -70,6 +82,7 @@ class X11Way : public TrayWay {
     LatencyTrace Trace_;
     TracedWindowSystem Traced_;
     ReadyReport Ready_;
+    XRuledWindows Ruled_;
     std::optional<XEventPump> Events_;
 };
 

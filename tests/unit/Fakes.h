@@ -12,6 +12,7 @@
 #include "HotKeyManager.h"
 #include "IniFile.h"
 #include "KippForm.h"
+#include "RuleKeeper.h"
 #include "Timer.h"
 #include "TopMost.h"
 
@@ -122,6 +123,18 @@ class FakeProfileStore : public IProfileStore {
         if (Ini.WritesAllowed > 0) --Ini.WritesAllowed;
         Ini.Writes.push_back(std::string(key) + "=" + std::string(value));
         Ini.Values[std::string(section)][std::string(key)] = std::string(value);
+        return true;
+    }
+    std::vector<std::string> ReadSection(std::string_view section) override {
+        std::vector<std::string> lines;
+        if (auto s = Ini.Values.find(std::string(section)); s != Ini.Values.end())
+            for (const auto& [key, value] : s->second) lines.push_back(key + "=" + value);
+        return lines;
+    }
+    bool RemoveKey(std::string_view section, std::string_view key) override {
+        if (Ini.WritesAllowed == 0) return false;
+        Ini.Writes.push_back("-" + std::string(key));
+        Ini.Values[std::string(section)].erase(std::string(key));
         return true;
     }
     void Flush() override { ++Ini.Flushes; }
@@ -235,6 +248,31 @@ class FakeTimer : public ITimer {
         Running = false;
     }
     bool Running = false;
+    std::vector<std::string> Calls;
+};
+
+// Application windows by handle; every change asked for is recorded.
+class FakeRuledWindows : public IRuledWindows {
+  public:
+    std::vector<RuledWindow> ApplicationWindows() override {
+        std::vector<RuledWindow> all;
+        for (const auto& [handle, window] : Windows) all.push_back(window);
+        return all;
+    }
+    std::optional<RuledWindow> Describe(WindowHandle window) override {
+        const auto it = Windows.find(window);
+        if (it == Windows.end()) return std::nullopt;
+        return it->second;
+    }
+    bool SetAbove(WindowHandle window, bool above) override {
+        Calls.push_back((above ? "up " : "down ") + std::to_string(window));
+        Windows.at(window).Above = above;
+        return true;
+    }
+    void Add(WindowHandle handle, std::string program, std::string title = "", bool above = false) {
+        Windows[handle] = {handle, std::move(program), std::move(title), above};
+    }
+    std::map<WindowHandle, RuledWindow> Windows;
     std::vector<std::string> Calls;
 };
 

@@ -139,5 +139,19 @@ TEST(IniDocumentTest, NulBytesSurvive) {
     EXPECT_EQ(doc.Text(), text + "Aktiv=1\n");
 }
 
+TEST(IniDocumentTest, SectionLinesAndRemovingAKey) {
+    IniDocument doc(
+        "[General]\r\nSound=1\r\n[Liste]\r\n; note\r\n  a = 1  \r\n\r\nkein Wert\r\nb=2\r\n"
+        "[Other]\r\na=9\r\n");
+    EXPECT_EQ(doc.SectionLines("liste"), (std::vector<std::string>{"a = 1", "kein Wert", "b=2"}));
+    EXPECT_TRUE(doc.SectionLines("Missing").empty());
+    doc.Remove("Liste", "A");
+    doc.Remove("Liste", "missing");
+    doc.Set("Liste", "c", "3");
+    EXPECT_EQ(doc.Text(),
+              "[General]\r\nSound=1\r\n[Liste]\r\n; note\r\n\r\nkein Wert\r\nb=2\r\nc=3\r\n"
+              "[Other]\r\na=9\r\n");
+}
+
 }  // namespace
 }  // namespace kippwerk

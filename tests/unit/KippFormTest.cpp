@@ -20,14 +20,21 @@ class KippFormTest : public ::testing::Test {
 
     TKippF& Form() {
         if (!form) {
-            form = std::make_unique<TKippF>(KippFormPlatform{
-                app, manager, tray, windows, autostart,
-                [this](const std::string& title) {
-                    openedTitles.push_back(title);
-                    return std::make_unique<FakeProfileStore>(ini);
-                },
-                [] { return kCommand; }, [this](std::uint32_t code) { return localizedText(code); },
-                timer, characterKey});
+            KippFormPlatform wired{app,
+                                   manager,
+                                   tray,
+                                   windows,
+                                   autostart,
+                                   [this](const std::string& title) {
+                                       openedTitles.push_back(title);
+                                       return std::make_unique<FakeProfileStore>(ini);
+                                   },
+                                   [] { return kCommand; },
+                                   [this](std::uint32_t code) { return localizedText(code); },
+                                   timer,
+                                   characterKey};
+            wired.RuledWindows = ruled;
+            form = std::make_unique<TKippF>(std::move(wired));
         }
         return *form;
     }
@@ -87,6 +94,8 @@ class KippFormTest : public ::testing::Test {
     std::function<std::string(std::uint32_t)> localizedText = [](std::uint32_t code) {
         return "Strg+Alt+" + std::string(1, static_cast<char>(code & 0xFF));
     };
+    // The windows that rules act on; none unless a test wires them.
+    IRuledWindows* ruled = nullptr;
     std::unique_ptr<TKippF> form;
 };
 
@@ -737,6 +746,105 @@ TEST(PopupMenuTest, ItemsCaptionsAndRadioGroup) {
                                      std::make_pair(MenuItemId::Autostart2, true)));
     EXPECT_TRUE(menu.Checked(MenuItemId::Aktiv1));  // not a radio item: untouched
     EXPECT_TRUE(menu.Checked(MenuItemId::Sound1));
+}
+
+// The rules' items as the menu shows them when it opens over a window.
+class KippFormRulesTest : public KippFormTest {
+  protected:
+    KippFormRulesTest() { ruled = &ruledWindows; }
+    std::vector<std::string> HeadCaptions() const {
+        std::vector<std::string> captions;
+        for (const TMenuItem& item : form->PopupMenu1.Head()) {
+            captions.push_back((item.Checked ? "[x] " : "") + item.Caption);
+            for (const TMenuItem& sub : item.SubItems)
+                captions.push_back("  " + std::string(sub.Checked ? "[x] " : "") + sub.Caption +
+                                   (sub.Enabled ? "" : " (grey)"));
+        }
+        return captions;
+    }
+    FakeRuledWindows ruledWindows;
+};
+
+TEST_F(KippFormRulesTest, TickingMakesARuleAndUntickingEndsIt) {
+    ruledWindows.Add(1, "Rechner", "Rechner");
+    ruledWindows.Add(2, "Rechner", "Zweites");
+    ruledWindows.Add(3, "xterm", "Terminal", true);
+    Create();
+    Form().MenuOpening(1);
+    EXPECT_THAT(HeadCaptions(),
+                ElementsAre("\u201ERechner\u201C immer im Vordergrund", "Immer im Vordergrund",
+                            "  Terminal \u2013 xterm", "  -", "  Alle lösen", "-"));
+    Form().MenuClick(MenuItemId::ProgramRule);
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1", "up 2"));
+    EXPECT_THAT(ini.Writes, ElementsAre("Regel1=Rechner"));
+    EXPECT_TRUE(windows.Calls.empty());  // no sound for a rule
+
+    Form().MenuOpening(2);
+    EXPECT_THAT(HeadCaptions(),
+                ElementsAre("[x] \u201ERechner\u201C immer im Vordergrund", "Immer im Vordergrund",
+                            "  [x] Rechner \u2013 Rechner (per Regel)",
+                            "  [x] Zweites \u2013 Rechner (per Regel)", "  Terminal \u2013 xterm",
+                            "  -", "  Alle lösen", "-"));
+    ruledWindows.Calls.clear();
+    Form().MenuClick(MenuItemId::ProgramRule);
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 1", "down 2"));
+    EXPECT_THAT(ini.Writes, ElementsAre("Regel1=Rechner", "-Regel1"));
+    EXPECT_FALSE(Form().Rules().HasRule("Rechner"));
+}
+
+TEST_F(KippFormRulesTest, NoProgramItemWithoutAnApplicationWindowAndNoneOnTop) {
+    Create();
+    Form().MenuOpening(0);
+    EXPECT_THAT(HeadCaptions(), ElementsAre("Immer im Vordergrund", "  (keine) (grey)", "-"));
+    Form().MenuOpening(42);  // not an application window
+    EXPECT_THAT(HeadCaptions(), ElementsAre("Immer im Vordergrund", "  (keine) (grey)", "-"));
+}
+
+TEST_F(KippFormRulesTest, TheListTakesDownAndRulesDoNotFightIt) {
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "Rechner";
+    ruledWindows.Add(1, "Rechner");
+    ruledWindows.Add(2, "xterm", "", true);
+    ruledWindows.Add(3, "xclock", "", true);
+    Create();  // the rule puts the existing window up
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1"));
+    Form().MenuOpening(0);
+    Form().MenuClick(MenuItemId::OnTopWindow, 0);
+    Form().WindowActivated(1);
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1", "down 1"));
+    Form().MenuOpening(0);
+    Form().MenuClick(MenuItemId::AllDown);
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1", "down 1", "down 2", "down 3"));
+    EXPECT_TRUE(Form().Rules().HasRule("Rechner"));
+    // A new window of the program still goes up.
+    ruledWindows.Add(4, "Rechner");
+    Form().WindowAppeared(4);
+    EXPECT_EQ(ruledWindows.Calls.back(), "up 4");
+}
+
+TEST_F(KippFormRulesTest, OffAppliesNoRuleAndTheHotKeysTakeDownHolds) {
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "Rechner";
+    ini.Values["General"]["Aktiv"] = "0";
+    ruledWindows.Add(1, "Rechner");
+    Create();
+    Form().WindowAppeared(1);
+    EXPECT_TRUE(ruledWindows.Calls.empty());
+    Form().MenuClick(MenuItemId::Aktiv1);  // on again: the rule applies
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1"));
+    // The hotkey takes it down: it stays down when activated.
+    windows.Foreground = 1;
+    windows.TopMost.insert(1);
+    Press();
+    ruledWindows.Windows.at(1).Above = false;
+    Form().WindowActivated(1);
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1"));
+}
+
+TEST_F(KippFormRulesTest, AnUnreadableRuleIsToldInTheTooltip) {
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "| nur Muster";
+    Create();
+    EXPECT_EQ(tray.Hints.back(),
+              "Kippwerk - Aktiv\nRegel \u201ERegel1=| nur Muster\u201C nicht lesbar, übersprungen");
+    EXPECT_TRUE(ini.Writes.empty());  // kept as it is
 }
 
 }  // namespace

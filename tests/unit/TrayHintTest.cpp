@@ -66,7 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"NoRoomForTheValue",
                  {"Kippwerk", true, std::string(60, 'k'), "Foo", true, std::nullopt, std::nullopt},
                  "Kippwerk - Aktiv\nHotKey nicht lesbar, es gilt " + std::string(60, 'k') + "\n" +
-                     std::string(20, 'k')}),
+                     std::string(20, 'k')},
+        // Rule lines that could not be read: one is named, several are counted;
+        // a long hotkey line leaves the rules' line its shortest form.
+        HintCase{"UnreadableRule",
+                 {"Kippwerk",
+                  true,
+                  "Strg+Alt+T",
+                  std::nullopt,
+                  false,
+                  std::nullopt,
+                  std::nullopt,
+                  {"Regel3=| x"}},
+                 "Kippwerk - Aktiv\nRegel \u201ERegel3=| x\u201C nicht lesbar, übersprungen"},
+        HintCase{"UnreadableRules",
+                 {"Kippwerk",
+                  true,
+                  "Strg+Alt+T",
+                  std::nullopt,
+                  false,
+                  std::nullopt,
+                  std::nullopt,
+                  {"a", "b"}},
+                 "Kippwerk - Aktiv\n2 Regeln nicht lesbar, übersprungen"},
+        HintCase{
+            "UnreadableHotKeyAndRule",
+            {"Kippwerk", true, "Strg+Alt+T", kLong, false, std::nullopt, std::nullopt, {kLong}},
+            "Kippwerk - Aktiv\nHotKey \u201E" + std::string(34, 'x') +
+                "\u2026\u201C nicht lesbar, es gilt Strg+Alt+T\nRegel nicht lesbar, "
+                "übersprungen"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CutToCharactersTest, NeverCutsASequence) {

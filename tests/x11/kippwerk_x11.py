@@ -28,6 +28,8 @@ MENU_AKTIV, MENU_SOUND, MENU_NO_AUTOSTART, MENU_AUTOSTART_USER, MENU_AUTOSTART_A
 
 # Lines of the program's own logs on stderr: what it handed to Qt.
 MENU_LOG = "kippwerk.menu: menu: "
+# The rules' items at the menu's top, in the same log.
+HEAD_LOG = "top: "
 TOOLTIP_LOG = "kippwerk.tooltip: tooltip: "
 SANITIZER_REPORT = re.compile(r"^==\d+==ERROR|runtime error:|LeakSanitizer|AddressSanitizer",
                               re.MULTILINE)
@@ -437,11 +439,12 @@ class Desktop:
         self.key("Escape")
         return wait_for(lambda: not self.menu_open(), 10)
 
-    def choose_menu_item(self, n: int) -> bool:
-        """The menu's n-th item, chosen with the arrow keys."""
+    def choose_menu_item(self, n: int, head: Callable[[], int] = lambda: 0) -> bool:
+        """The menu's n-th item, chosen with the arrow keys; `head` tells how
+        many of the rules' items stand above it in the menu as opened."""
         if not self.open_menu():
             return False
-        self.key(*["Down"] * n, "Return")
+        self.key(*["Down"] * (n + head()), "Return")
         return wait_for(lambda: not self.menu_open(), 10)
 
     def open_test_window(self, title: str, geometry: str = "300x120+150+150") -> int:
@@ -742,7 +745,7 @@ class Kippwerk:
             raise CaseFailure(f"Kippwerk did not end within {timeout} s") from None
 
     def exit_through_menu(self, timeout: float = 30) -> None:
-        check(self.desktop.choose_menu_item(MENU_EXIT),
+        check(self.desktop.choose_menu_item(MENU_EXIT, self.head_items),
               "the menu did not open or close for the exit")
         status = self.wait_exit(timeout)
         check(status == 0, f"exit code {status} after \"Kippwerk beenden\"")
@@ -754,7 +757,8 @@ class Kippwerk:
         check(status == 0, f"exit code {status} after SIGTERM")
 
     def choose(self, item: int) -> None:
-        check(self.desktop.choose_menu_item(item), f"the menu did not open or close for item {item}")
+        check(self.desktop.choose_menu_item(item, self.head_items),
+              f"the menu did not open or close for item {item}")
 
     def running(self) -> bool:
         return self.proc is not None and self.proc.poll() is None
@@ -782,6 +786,22 @@ class Kippwerk:
         """The menu as Kippwerk last drew it, from its menu log."""
         return [line[len(MENU_LOG):] for line in self.stderr_lines()
                 if line.startswith(MENU_LOG)][-8:]
+
+    def last_head(self) -> list[str]:
+        """The rules' items above the others in the menu as last drawn (a
+        submenu's items indented by four blanks)."""
+        lines = [line[len(MENU_LOG):] for line in self.stderr_lines()
+                 if line.startswith(MENU_LOG)][:-8]
+        head: list[str] = []
+        while lines and lines[-1].startswith(HEAD_LOG):
+            head.insert(0, lines.pop()[len(HEAD_LOG):])
+        return head
+
+    def head_items(self) -> int:
+        """How many of the rules' items a key passes before the items of the
+        menu's lower part: those of the top level that are not separators."""
+        return sum(1 for line in self.last_head()
+                   if not line.startswith("    ") and line != "---")
 
     def menus_drawn(self) -> int:
         return sum(1 for line in self.stderr_lines() if line == MENU_LOG + "---")

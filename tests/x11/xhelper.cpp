@@ -108,6 +108,37 @@ int TypedWindow(const Connection& x, const std::string& type, const std::string&
     return 0;
 }
 
+// A normal window of the program class `klass`, asking to be on top from the
+// start when `above`: what another program's own topmost window does.
+int ClassWindow(const Connection& x, const std::string& klass, const std::string& title,
+                bool above) {
+    xcb_connection_t* c = x.Get();
+    const xcb_screen_t& screen = x.Screen();
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen.white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, 100, 100, 300, 80, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, XCB_CW_BACK_PIXEL, values);
+    const std::string classes = "kippwerk-test" + std::string(1, '\0') + klass + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(classes.size()), classes.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_NAME"),
+                        x.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()),
+                        title.c_str());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.c_str());
+    if (above) {
+        const xcb_atom_t state = x.Atom("_NET_WM_STATE_ABOVE");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_STATE"),
+                            XCB_ATOM_ATOM, 32, 1, &state);
+    }
+    xcb_map_window(c, window);
+    if (!x.Sync()) return 2;
+    std::printf("%u\n", window);
+    Say("ready");
+    RunUntilEnded(x);
+    return 0;
+}
+
 int SetActive(const Connection& x, const char* id) {
     const auto window = static_cast<xcb_window_t>(std::strtoul(id, nullptr, 0));
     xcb_change_property(x.Get(), XCB_PROP_MODE_REPLACE, x.Root(), x.Atom("_NET_ACTIVE_WINDOW"),
@@ -349,6 +380,8 @@ int Run(int argc, char* argv[]) {
     if (command == "bell-volumes") return Bells(x, true);
     if (command == "typed-window" && argc == 4) return TypedWindow(x, argv[2], argv[3]);
     if (command == "set-active" && argc == 3) return SetActive(x, argv[2]);
+    if (command == "class-window" && (argc == 4 || argc == 5))
+        return ClassWindow(x, argv[2], argv[3], argc == 5 && std::string(argv[4]) == "above");
     if (command == "plain-wm") return PlainWm(x, argc == 3 && std::string(argv[2]) == "above");
     std::fprintf(stderr, "xhelper: unknown command or wrong arguments: %s\n", command.c_str());
     return 2;
@@ -362,7 +395,7 @@ int main(int argc, char* argv[]) {
                      "usage: xhelper bells|grab|presses|tray|wm|ctrl-alt KEYCODE|"
                      "windows class|name VALUE|state WINDOW|active|pointer|keycode LETTER|"
                      "num-lock|hold MASK KEY|bell-volumes|typed-window TYPE TITLE|"
-                     "set-active WINDOW|plain-wm [above]\n");
+                     "set-active WINDOW|plain-wm [above]|class-window CLASS TITLE [above]\n");
         return 2;
     }
     try {

@@ -1,0 +1,43 @@
+#include "RuleKeeper.h"
+
+namespace kippwerk {
+
+void TRuleKeeper::SetActive(bool active) {
+    const bool switchedOn = active && !Active_;
+    Active_ = active;
+    if (switchedOn) ApplyAll();
+}
+
+void TRuleKeeper::ApplyAll() {
+    if (!Active_ || Rules_.Count() == 0) return;
+    for (const RuledWindow& window : Windows_.ApplicationWindows()) Apply(window);
+}
+
+void TRuleKeeper::WindowAppeared(WindowHandle window) {
+    if (!Active_ || Rules_.Count() == 0) return;
+    if (const auto described = Windows_.Describe(window)) Apply(*described);
+}
+
+void TRuleKeeper::WindowActivated(WindowHandle window) {
+    WindowAppeared(window);
+}
+
+void TRuleKeeper::UserSet(WindowHandle window, bool above) {
+    if (above)
+        TakenDown_.erase(window);
+    else
+        TakenDown_.insert(window);
+}
+
+void TRuleKeeper::RuleMade(const std::string& program) {
+    for (const RuledWindow& window : Windows_.ApplicationWindows())
+        if (Rules_.SameProgram(window.Program, program)) TakenDown_.erase(window.Window);
+    ApplyAll();
+}
+
+void TRuleKeeper::Apply(const RuledWindow& window) {
+    if (window.Above || TakenDown_.contains(window.Window)) return;
+    if (Rules_.Matches(window.Program, window.Title)) Windows_.SetAbove(window.Window, true);
+}
+
+}  // namespace kippwerk

@@ -1,0 +1,67 @@
+#pragma once
+// TRuleKeeper: puts the windows of ruled programs on top as they appear and as
+// they are activated, and remembers which of them the user took down.
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "TopMost.h"
+#include "WindowRules.h"
+
+namespace kippwerk {
+
+// One application window as the rules see it.
+struct RuledWindow {
+    WindowHandle Window = 0;
+    std::string Program;
+    std::string Title;
+    bool Above = false;
+};
+
+// The platform's windows, for the rules: only application windows, never the
+// desktop, a panel or this program's own.
+class IRuledWindows {
+  public:
+    virtual ~IRuledWindows() = default;
+    // Every application window there is now, in the platform's order.
+    virtual std::vector<RuledWindow> ApplicationWindows() = 0;
+    // Nothing when the window is gone or not an application's.
+    virtual std::optional<RuledWindow> Describe(WindowHandle window) = 0;
+    // Without a sound; false when refused.
+    virtual bool SetAbove(WindowHandle window, bool above) = 0;
+};
+
+class TRuleKeeper {
+  public:
+    TRuleKeeper(IRuledWindows& windows, const TWindowRules& rules)
+        : Windows_(windows), Rules_(rules) {}
+
+    // Off: nothing is applied (windows already on top stay). Switching on
+    // applies the rules to every window there is.
+    void SetActive(bool active);
+    bool Active() const { return Active_; }
+    // Every window there is: at the start, and when a rule is made.
+    void ApplyAll();
+    void WindowAppeared(WindowHandle window);
+    // A ruled window that went down by itself goes up again here.
+    void WindowActivated(WindowHandle window);
+    void WindowClosed(WindowHandle window) { TakenDown_.erase(window); }
+    // The user put a window up or down: one taken down stays down until it
+    // closes, whatever the rules say.
+    void UserSet(WindowHandle window, bool above);
+    bool TakenDownByUser(WindowHandle window) const { return TakenDown_.contains(window); }
+    // A new rule for the program: the user's earlier choice for its windows yields.
+    void RuleMade(const std::string& program);
+
+  private:
+    void Apply(const RuledWindow& window);
+
+    IRuledWindows& Windows_;
+    const TWindowRules& Rules_;
+    bool Active_ = true;
+    std::unordered_set<WindowHandle> TakenDown_;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,77 @@
+#pragma once
+// The programs kept on top by rule, as the settings file holds them: a section
+// of its own, one line per rule, "Regel<n>=<Programm>" or
+// "Regel<n>=<Programm> | <Titelmuster>". A line that cannot be read is left in
+// the file as it is and counted, never applied.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "IniFile.h"
+#include "WriteResult.h"
+
+namespace kippwerk {
+
+inline constexpr const char* kRulesSection = "Immer im Vordergrund";
+
+// How program names compare: Windows' file names ignore letter case, X11's
+// window classes do not.
+enum class ProgramCase { Exact, IgnoreAsciiCase };
+
+struct WindowRule {
+    std::string Program;
+    // Empty: every title. "*" stands for any text, "?" for one character.
+    std::string TitlePattern;
+};
+
+// The value of a rule's line; every rule written reads back the same.
+std::string FormatRuleValue(const WindowRule& rule);
+// Nothing for a value that is not a rule (no program, a broken escape).
+std::optional<WindowRule> ParseRuleValue(std::string_view value);
+
+// The whole title against a pattern of "*" and "?"; characters are UTF-8 ones.
+bool TitleMatches(std::string_view pattern, std::string_view title);
+
+class TWindowRules {
+  public:
+    explicit TWindowRules(ProgramCase programCase) : Case_(programCase) {}
+
+    // Replaces the rules with the file's; one pass over the section.
+    void Load(TIniFile& iniFile);
+    // The section's lines that could not be read, as written.
+    const std::vector<std::string>& UnreadableLines() const { return Unreadable_; }
+    std::size_t Count() const { return Count_; }
+
+    bool HasRule(std::string_view program) const;
+    bool Matches(std::string_view program, std::string_view title) const;
+    // The same program under this list's rule for letter case.
+    bool SameProgram(std::string_view a, std::string_view b) const {
+        return IndexOf(a) == IndexOf(b);
+    }
+
+    // A rule for every window of the program, written at once. The rule holds
+    // for this run even when the file refuses it; the result tells.
+    WriteResult Add(TIniFile& iniFile, const std::string& program);
+    // Every rule of the program, out of the file at once.
+    WriteResult Remove(TIniFile& iniFile, std::string_view program);
+
+  private:
+    struct Entry {
+        std::string Key;
+        WindowRule Rule;
+    };
+    std::string IndexOf(std::string_view program) const;
+
+    ProgramCase Case_;
+    std::unordered_map<std::string, std::vector<Entry>> ByProgram_;
+    std::vector<std::string> Unreadable_;
+    std::size_t Count_ = 0;
+    // The number after the highest "Regel" key in the section.
+    std::size_t NextNumber_ = 1;
+};
+
+}  // namespace kippwerk

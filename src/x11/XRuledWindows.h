@@ -1,0 +1,50 @@
+#pragma once
+// The X server's windows for the rules: the window manager's client list,
+// each window's WM_CLASS class as its program's name, and what the root's
+// properties tell of windows that appear, close and become active.
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "RuleKeeper.h"
+#include "XConnection.h"
+#include "XWindowSystem.h"
+
+namespace kippwerk {
+
+class XRuledWindows : public IRuledWindows {
+  public:
+    XRuledWindows(XConnection& x, XWindowSystem& windows) : X_(x), Windows_(windows) {}
+
+    std::vector<RuledWindow> ApplicationWindows() override;
+    std::optional<RuledWindow> Describe(WindowHandle window) override;
+    bool SetAbove(WindowHandle window, bool above) override {
+        return Windows_.SetTopMost(window, above);
+    }
+
+    // From now on the root's property changes arrive; the client list as it is
+    // now is the one that later lists are compared with.
+    void Watch();
+    // An event of the connection; only the root's property changes matter.
+    void HandleEvent(const xcb_generic_event_t& event);
+
+    std::function<void(WindowHandle)> OnAppeared;
+    std::function<void(WindowHandle)> OnActivated;
+    std::function<void(WindowHandle)> OnClosed;
+
+  private:
+    std::vector<xcb_window_t> ClientList();
+    // Every window's description in one round trip; nothing for those that are
+    // not an application's.
+    std::vector<std::optional<RuledWindow>> DescribeAll(const std::vector<xcb_window_t>& windows);
+
+    XConnection& X_;
+    XWindowSystem& Windows_;
+    std::unordered_set<xcb_window_t> Known_;
+};
+
+}  // namespace kippwerk

@@ -1,0 +1,136 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+#include "RuleKeeper.h"
+#include "RulesMenu.h"
+
+namespace kippwerk {
+namespace {
+
+using kippwerk::testing::FakeRuledWindows;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Rules from lines as a person would write them.
+class MemoryRules : public IProfileStore {
+  public:
+    explicit MemoryRules(std::vector<std::string> lines) : Lines(std::move(lines)) {}
+    std::string ReadString(std::string_view, std::string_view) override { return {}; }
+    std::vector<std::string> ReadSection(std::string_view) override { return Lines; }
+    bool WriteString(std::string_view, std::string_view, std::string_view) override { return true; }
+    void Flush() override {}
+    std::string FileName() const override { return "memory.ini"; }
+    std::vector<std::string> Lines;
+};
+
+class RuleKeeperTest : public ::testing::Test {
+  protected:
+    void LoadRules(std::vector<std::string> lines) {
+        TIniFile ini(std::make_unique<MemoryRules>(std::move(lines)));
+        rules.Load(ini);
+    }
+    FakeRuledWindows windows;
+    TWindowRules rules{ProgramCase::Exact};
+    TRuleKeeper keeper{windows, rules};
+};
+
+TEST_F(RuleKeeperTest, StartAppliesToMatchingWindowsOnly) {
+    LoadRules({"Regel1=Rechner", "Regel2=firefox | *Besprechung*"});
+    windows.Add(1, "Rechner");
+    windows.Add(2, "firefox", "Team-Besprechung");
+    windows.Add(3, "firefox", "Nachrichten");
+    windows.Add(4, "xterm");
+    windows.Add(5, "Rechner", "", true);  // already up: nothing asked
+    keeper.ApplyAll();
+    EXPECT_THAT(windows.Calls, ElementsAre("up 1", "up 2"));
+}
+
+TEST_F(RuleKeeperTest, OffAppliesNothingUntilSwitchedOn) {
+    LoadRules({"Regel1=Rechner"});
+    keeper.SetActive(false);
+    windows.Add(1, "Rechner");
+    keeper.ApplyAll();
+    keeper.WindowAppeared(1);
+    keeper.WindowActivated(1);
+    EXPECT_THAT(windows.Calls, IsEmpty());
+    keeper.SetActive(true);
+    EXPECT_THAT(windows.Calls, ElementsAre("up 1"));
+}
+
+TEST_F(RuleKeeperTest, TakenDownByTheUserStaysDownUntilClosed) {
+    LoadRules({"Regel1=Rechner"});
+    windows.Add(1, "Rechner");
+    keeper.WindowAppeared(1);
+    windows.SetAbove(1, false);
+    keeper.UserSet(1, false);
+    windows.Calls.clear();
+    keeper.WindowActivated(1);
+    keeper.WindowActivated(1);
+    keeper.ApplyAll();
+    EXPECT_THAT(windows.Calls, IsEmpty());
+    // A new window of the program still goes up; so does a handle used again.
+    windows.Add(2, "Rechner");
+    keeper.WindowAppeared(2);
+    keeper.WindowClosed(1);
+    keeper.WindowAppeared(1);
+    EXPECT_THAT(windows.Calls, ElementsAre("up 2", "up 1"));
+}
+
+TEST_F(RuleKeeperTest, AWindowThatWentDownByItselfGoesBackUpWhenActivated) {
+    LoadRules({"Regel1=Rechner"});
+    windows.Add(1, "Rechner");
+    keeper.WindowAppeared(1);
+    windows.Windows.at(1).Above = false;  // the program's own doing
+    keeper.WindowActivated(1);
+    EXPECT_THAT(windows.Calls, ElementsAre("up 1", "up 1"));
+}
+
+TEST_F(RuleKeeperTest, TheUsersFlipBackUpAndANewRuleUndoATakeDown) {
+    LoadRules({"Regel1=Rechner"});
+    windows.Add(1, "Rechner");
+    windows.Add(2, "xterm");
+    keeper.UserSet(1, false);
+    keeper.UserSet(1, true);
+    EXPECT_FALSE(keeper.TakenDownByUser(1));
+    keeper.UserSet(1, false);
+    keeper.UserSet(2, false);
+    keeper.RuleMade("Rechner");
+    EXPECT_FALSE(keeper.TakenDownByUser(1));
+    EXPECT_TRUE(keeper.TakenDownByUser(2));
+    EXPECT_THAT(windows.Calls, ElementsAre("up 1"));
+}
+
+TEST(RulesMenuTest, HeadForForegroundAndWindowsOnTop) {
+    TWindowRules rules(ProgramCase::Exact);
+    TIniFile ini(std::make_unique<MemoryRules>(std::vector<std::string>{"Regel1=Rechner"}));
+    rules.Load(ini);
+    const RuledWindow calc{1, "Rechner", "Rechner", true};
+    const RuledWindow term{2, "xterm", std::string(60, 'x'), true};
+    const auto head = RulesMenuItems(calc, {calc, term}, rules);
+    ASSERT_EQ(head.size(), 3u);
+    EXPECT_EQ(head[0].Caption, "\u201ERechner\u201C immer im Vordergrund");
+    EXPECT_TRUE(head[0].Checkable);
+    EXPECT_TRUE(head[0].Checked);
+    EXPECT_EQ(head[1].Caption, "Immer im Vordergrund");
+    ASSERT_EQ(head[1].SubItems.size(), 4u);
+    EXPECT_EQ(head[1].SubItems[0].Caption, "Rechner \u2013 Rechner (per Regel)");
+    EXPECT_TRUE(head[1].SubItems[0].Checked);
+    EXPECT_EQ(head[1].SubItems[1].Caption, std::string(39, 'x') + "\u2026 \u2013 xterm");
+    EXPECT_EQ(head[1].SubItems[1].Index, 1u);
+    EXPECT_FALSE(head[1].SubItems[1].Checked);
+    EXPECT_TRUE(head[1].SubItems[2].IsSeparator());
+    EXPECT_EQ(head[1].SubItems[3].Id, MenuItemId::AllDown);
+    EXPECT_EQ(head[1].SubItems[3].Caption, "Alle lösen");
+    EXPECT_TRUE(head[2].IsSeparator());
+
+    const auto empty = RulesMenuItems(std::nullopt, {}, rules);
+    ASSERT_EQ(empty.size(), 2u);
+    EXPECT_EQ(empty[0].Id, MenuItemId::OnTop);
+    ASSERT_EQ(empty[0].SubItems.size(), 1u);
+    EXPECT_EQ(empty[0].SubItems[0].Caption, "(keine)");
+    EXPECT_FALSE(empty[0].SubItems[0].Enabled);
+}
+
+}  // namespace
+}  // namespace kippwerk

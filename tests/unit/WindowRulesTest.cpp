@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "IniFileStore.h"
+#include "PosixDisk.h"
+#include "WindowRules.h"
+
+namespace kippwerk {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+struct RoundTripCase {
+    WindowRule Rule;
+    std::string Value;  // as the file shows it
+};
+
+class RuleValueRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RuleValueRoundTrip, WrittenAndReadBack) {
+    const RoundTripCase& c = GetParam();
+    EXPECT_EQ(FormatRuleValue(c.Rule), c.Value);
+    const auto back = ParseRuleValue(c.Value);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Program, c.Rule.Program);
+    EXPECT_EQ(back->TitlePattern, c.Rule.TitlePattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RuleValueRoundTrip,
+    ::testing::Values(RoundTripCase{{"Rechner", ""}, "Rechner"},
+                      RoundTripCase{{"firefox", "*Besprechung*"}, "firefox | *Besprechung*"},
+                      RoundTripCase{{"a=b;c", "x?y"}, "a=b;c | x?y"},
+                      RoundTripCase{{"Größe", "Übersicht – *"}, "Größe | Übersicht – *"},
+                      RoundTripCase{{"pipe|name", "back\\slash"}, "pipe\\|name | back\\\\slash"},
+                      RoundTripCase{{" blank ", "tab\there"}, "\\x20blank\\x20 | tab\\x09here"},
+                      RoundTripCase{{";first", "#"}, ";first | #"}));
+
+TEST(RuleValueTest, HandWrittenFormsAndDamage) {
+    const auto spaced = ParseRuleValue("  Rechner   |   *Notiz*  ");
+    ASSERT_TRUE(spaced);
+    EXPECT_EQ(spaced->Program, "Rechner");
+    EXPECT_EQ(spaced->TitlePattern, "*Notiz*");
+    for (const char* damaged : {"", "   ", "| *x*", "a | b | c", "a\\", "a\\q", "a\\x4", "a\\xZZ"})
+        EXPECT_FALSE(ParseRuleValue(damaged)) << damaged;
+}
+
+TEST(TitleMatchesTest, Table) {
+    struct Case {
+        const char* Pattern;
+        const char* Title;
+        bool Matches;
+    };
+    for (const Case& c : {
+             Case{"Rechner", "Rechner", true},
+             Case{"Rechner", "Rechner 2", false},
+             Case{"Rechner", "rechner", false},
+             Case{"*", "", true},
+             Case{"*", "anything", true},
+             Case{"*Besprechung*", "Team-Besprechung heute", true},
+             Case{"*Besprechung", "Besprechung heute", false},
+             Case{"?", "Ä", true},  // one character, two bytes
+             Case{"??", "Ä", false},
+             Case{"a*b*c", "axxbyyc", true},
+             Case{"a*b*c", "axxbyy", false},
+             Case{"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+             Case{"", "", true},
+             Case{"", "x", false},
+         })
+        EXPECT_EQ(TitleMatches(c.Pattern, c.Title), c.Matches) << c.Pattern << " / " << c.Title;
+}
+
+class WindowRulesFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("kippwerk-rules-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = dir / "Kippwerk.ini";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string FileText() const { return ReadWholeFile(path).value_or("<missing>"); }
+    std::unique_ptr<TIniFile> Open() {
+        return std::make_unique<TIniFile>(std::make_unique<IniFileStore>(path, disk));
+    }
+
+    PosixDisk disk;
+    fs::path dir;
+    fs::path path;
+};
+
+TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
+    const std::string before =
+        "[General]\r\nSound=0\r\n\r\n[Immer im Vordergrund]\r\n; meine Regeln\r\n"
+        "Regel1=Rechner\r\nRegel2 = firefox | *Besprechung*\r\nkaputt ohne Gleichheitszeichen\r\n"
+        "Regel3=| nur Muster\r\nRegel1=doppelt\r\nAnders=xterm\r\nRegel9=Größe\r\n\r\n"
+        "[Other]\r\nx=y\r\n";
+    WriteFile(before);
+    auto ini = Open();
+    TWindowRules rules(ProgramCase::Exact);
+    rules.Load(*ini);
+    EXPECT_EQ(rules.Count(), 3u);
+    EXPECT_THAT(rules.UnreadableLines(),
+                ElementsAre("kaputt ohne Gleichheitszeichen", "Regel3=| nur Muster",
+                            "Regel1=doppelt", "Anders=xterm"));
+    EXPECT_TRUE(rules.Matches("Rechner", "any title"));
+    EXPECT_TRUE(rules.Matches("firefox", "Team-Besprechung"));
+    EXPECT_FALSE(rules.Matches("firefox", "Nachrichten"));
+    EXPECT_TRUE(rules.HasRule("firefox"));
+    EXPECT_TRUE(rules.Matches("Größe", ""));
+    EXPECT_FALSE(rules.HasRule("xterm"));
+
+    // A new rule goes after the highest number; everything else stays as it was.
+    EXPECT_EQ(rules.Add(*ini, "a=b;c"), WriteResult::Written);
+    const std::string added =
+        "[General]\r\nSound=0\r\n\r\n[Immer im Vordergrund]\r\n; meine Regeln\r\n"
+        "Regel1=Rechner\r\nRegel2 = firefox | *Besprechung*\r\nkaputt ohne Gleichheitszeichen\r\n"
+        "Regel3=| nur Muster\r\nRegel1=doppelt\r\nAnders=xterm\r\nRegel9=Größe\r\n"
+        "Regel10=a=b;c\r\n\r\n[Other]\r\nx=y\r\n";
+    EXPECT_EQ(FileText(), added);
+
+    EXPECT_EQ(rules.Remove(*ini, "firefox"), WriteResult::Written);
+    EXPECT_FALSE(rules.HasRule("firefox"));
+    std::string removed = added;
+    removed.erase(removed.find("Regel2"),
+                  std::string("Regel2 = firefox | *Besprechung*\r\n").size());
+    EXPECT_EQ(FileText(), removed);
+
+    // The next start reads what this one wrote.
+    ini.reset();
+    auto again = Open();
+    TWindowRules reread(ProgramCase::Exact);
+    reread.Load(*again);
+    EXPECT_TRUE(reread.HasRule("a=b;c"));
+    EXPECT_FALSE(reread.HasRule("firefox"));
+    EXPECT_EQ(reread.Count(), 3u);
+    EXPECT_EQ(reread.UnreadableLines().size(), 4u);
+}
+
+TEST_F(WindowRulesFileTest, ANewFileGetsItsSection) {
+    auto ini = Open();
+    TWindowRules rules(ProgramCase::Exact);
+    rules.Load(*ini);
+    EXPECT_EQ(rules.Add(*ini, "Rechner"), WriteResult::Written);
+    EXPECT_EQ(rules.Add(*ini, " odd|name\\ "), WriteResult::Written);
+    EXPECT_EQ(FileText(),
+              "[Immer im Vordergrund]\nRegel1=Rechner\nRegel2=\\x20odd\\|name\\\\\\x20\n");
+    ini.reset();
+    auto again = Open();
+    TWindowRules reread(ProgramCase::Exact);
+    reread.Load(*again);
+    EXPECT_TRUE(reread.HasRule(" odd|name\\ "));
+    EXPECT_TRUE(reread.UnreadableLines().empty());
+}
+
+TEST_F(WindowRulesFileTest, AnUnreadableFileIsNotReplaced) {
+    fs::create_directories(path);  // a folder where the file should be
+    auto ini = Open();
+    TWindowRules rules(ProgramCase::Exact);
+    rules.Load(*ini);
+    EXPECT_NE(rules.Add(*ini, "Rechner"), WriteResult::Written);
+    EXPECT_TRUE(rules.HasRule("Rechner"));  // for this run
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST(WindowRulesCaseTest, ProgramNamesCompareByThePlatformsRule) {
+    struct Case {
+        ProgramCase Rule;
+        const char* Written;
+        const char* Asked;
+        bool Same;
+    };
+    for (const Case& c : {Case{ProgramCase::Exact, "XTerm", "XTerm", true},
+                          Case{ProgramCase::Exact, "XTerm", "xterm", false},
+                          Case{ProgramCase::IgnoreAsciiCase, "CALC", "calc", true},
+                          Case{ProgramCase::IgnoreAsciiCase, "calc", "calc2", false}}) {
+        TWindowRules rules(c.Rule);
+        EXPECT_EQ(rules.SameProgram(c.Written, c.Asked), c.Same) << c.Written << " " << c.Asked;
+    }
+}
+
+}  // namespace
+}  // namespace kippwerk

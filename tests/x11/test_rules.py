@@ -1,0 +1,181 @@
+"""Programs kept on top by rule: the rule made and ended from the menu, the
+windows that rules put on top as they appear and at the start, the list of the
+windows on top with its take-down and "Alle lösen", "Aktiv" off, a hand-written
+rule with a title pattern and a damaged rule line."""
+
+import kippwerk_x11 as kx
+from kippwerk_x11 import check, ini_lines, wait_for
+
+SECTION = "[Immer im Vordergrund]"
+QUOTE_OPEN, QUOTE_CLOSE, DASH = "\u201E", "\u201C", "\u2013"
+
+
+def program_item(program: str, ruled: bool) -> str:
+    return f"{'[x]' if ruled else '[ ]'} {QUOTE_OPEN}{program}{QUOTE_CLOSE} immer im Vordergrund"
+
+
+def class_window(desktop, tree, program: str, title: str, above: bool = False) -> tuple[int, kx.Helper]:
+    """A window of the program `program` (its WM_CLASS class); its id and its helper."""
+    helper = desktop.start_helper(tree.root, "class-window", program, title,
+                                  *(["above"] if above else []))
+    check(helper.ready, f"the window \"{title}\" did not open")
+    return int(helper.lines()[0], 0), helper
+
+
+def head_after_opening(kw, desktop, shot=None) -> list[str]:
+    check(desktop.open_menu(), "the menu does not open")
+    head = kw.last_head()
+    if shot is not None:
+        desktop.screenshot(shot)
+    check(desktop.close_menu(), "the menu did not close")
+    return head
+
+
+def rule_lines(tree) -> list[str]:
+    text = tree.ini_text() or ""
+    lines = text.splitlines()
+    if SECTION not in lines:
+        return []
+    rest = lines[lines.index(SECTION) + 1:]
+    return [line for line in rest[:next((i for i, l in enumerate(rest) if l.startswith("[")),
+                                        len(rest))] if line.strip()]
+
+
+def test_rule_from_the_menu_then_new_windows_and_after_a_restart(kw, desktop, tree, bells, shots):
+    kw.start()
+    window, _ = class_window(desktop, tree, "Rechner", "Rechner eins")
+    check(desktop.activate(window), "the window was not activated")
+    head = head_after_opening(kw, desktop)
+    check(head[:1] == [program_item("Rechner", False)], f"the menu's first item: {head}")
+    b0 = bells.count()
+    check(desktop.choose_menu_item(1), "the menu did not open or close for the rule")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the window is on top at once")
+    check(rule_lines(tree) == ["Regel1=Rechner"], f"the rule as saved: {rule_lines(tree)}")
+    second, _ = class_window(desktop, tree, "Rechner", "Rechner zwei")
+    check(wait_for(lambda: desktop.is_above(second), 10), "a new window of the program is on top")
+    check(desktop.activate(window), "the window was not activated")
+    head = head_after_opening(kw, desktop, shots / "rules-menu.png")
+    check(head[0] == program_item("Rechner", True), f"the item is ticked: {head}")
+    check(bells.count() == b0, "a rule is applied without a sound")
+    kw.exit_through_menu()
+
+    kw.start()
+    third, _ = class_window(desktop, tree, "Rechner", "Rechner drei")
+    check(wait_for(lambda: desktop.is_above(third), 10), "after a restart the rule still holds")
+    kw.exit_through_menu()
+
+
+def test_rule_removed_takes_the_programs_windows_down(kw, desktop, tree):
+    tree.ini.write_text(ini_lines("[General]", "Sound=0", SECTION, "Regel1=Rechner"))
+    kw.start()
+    window, _ = class_window(desktop, tree, "Rechner", "Rechner")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the ruled window is on top")
+    check(desktop.activate(window), "the window was not activated")
+    check(head_after_opening(kw, desktop)[0] == program_item("Rechner", True),
+          f"the item is ticked: {kw.last_head()}")
+    check(desktop.choose_menu_item(1), "the menu did not open or close for the rule")
+    check(wait_for(lambda: not desktop.is_above(window), 10), "unticked, the window comes down")
+    check(rule_lines(tree) == [], f"the rule is gone from the file: {rule_lines(tree)}")
+    check("Sound=0" in (tree.ini_text() or ""), "the file's other lines stay")
+    kw.exit_through_menu()
+
+
+def test_windows_open_at_the_start_and_a_title_pattern(kw, desktop, tree):
+    tree.ini.write_text(ini_lines(SECTION, "Regel1 = Rechner | *Notiz*"))
+    notiz, _ = class_window(desktop, tree, "Rechner", "Rechner Notiz")
+    liste, _ = class_window(desktop, tree, "Rechner", "Rechner Liste")
+    kw.start()
+    check(wait_for(lambda: desktop.is_above(notiz), 10), "the matching window goes up at the start")
+    later, _ = class_window(desktop, tree, "Rechner", "Zweite Notiz")
+    check(wait_for(lambda: desktop.is_above(later), 10), "a new matching window goes up")
+    check(not desktop.is_above(liste), "a window whose title does not match stays down")
+    kw.exit_through_menu()
+
+
+def menus_open(desktop) -> int:
+    return sum(1 for w in desktop.top_levels()
+               if w.type != "_NET_WM_WINDOW_TYPE_TOOLTIP" and w.width > 64)
+
+
+def test_the_list_of_windows_on_top(kw, desktop, tree, shots):
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner"))
+    ruled, _ = class_window(desktop, tree, "Rechner", "Rechner")
+    own, _ = class_window(desktop, tree, "Fremd", "Eigenes oben", above=True)
+    plain, _ = class_window(desktop, tree, "Anders", "Unten")
+    kw.start()
+    check(wait_for(lambda: desktop.is_above(ruled), 10), "the ruled window is on top")
+    check(desktop.is_above(own), "the other program's window is on top by itself")
+    check(desktop.activate(plain), "the plain window was not activated")
+    head = head_after_opening(kw, desktop)
+    check(head == [program_item("Anders", False), ">>> Immer im Vordergrund",
+                   f"    [x] Rechner {DASH} Rechner (per Regel)",
+                   f"        Eigenes oben {DASH} Fremd", "    ---", "        Alle lösen", "---"],
+          f"the list shows exactly the windows on top: {head}")
+    # The first entry: the submenu is the second item, its first entry the ruled window.
+    check(desktop.open_menu(), "the menu does not open")
+    desktop.key("Down", "Down", "Right")
+    check(wait_for(lambda: menus_open(desktop) == 2, 10), "the submenu does not open")
+    desktop.screenshot(shots / "rules-list.png")
+    desktop.key("Return")
+    check(wait_for(lambda: not desktop.is_above(ruled), 10), "the chosen window comes down")
+    check(desktop.activate(ruled), "the ruled window was not activated")
+    check(desktop.activate(plain), "the plain window was not activated")
+    head = head_after_opening(kw, desktop)
+    check(head[2:4] == [f"        Eigenes oben {DASH} Fremd", "    ---"],
+          f"taken down by the user, the ruled window stays down: {head}")
+    check(desktop.open_menu(), "the menu does not open")
+    desktop.key("Down", "Down", "Right", "Down", "Return")
+    check(wait_for(lambda: not desktop.is_above(own), 10), "\"Alle lösen\" takes every window down")
+    head = head_after_opening(kw, desktop)
+    check(head[1:] == [">>> Immer im Vordergrund", "        (keine) (grau)", "---"],
+          f"an empty list: {head}")
+    check(not desktop.is_above(ruled), "and the ruled window stayed down")
+    check(rule_lines(tree) == ["Regel1=Rechner"], "the rule stays")
+    kw.exit_through_menu()
+
+
+def test_aktiv_off_applies_no_rule(kw, desktop, tree):
+    tree.ini.write_text(ini_lines("[General]", "Aktiv=0", SECTION, "Regel1=Rechner"))
+    kw.start()
+    window, _ = class_window(desktop, tree, "Rechner", "Rechner")
+    check(desktop.activate(window), "the window was not activated")
+    # The menu's item names the window: its appearance reached Kippwerk.
+    check(head_after_opening(kw, desktop)[0] == program_item("Rechner", True),
+          f"the menu: {kw.last_head()}")
+    check(not desktop.is_above(window), "with Aktiv off no rule applies")
+    kw.choose(kx.MENU_AKTIV)
+    check(wait_for(lambda: desktop.is_above(window), 10), "switched on, the rule applies")
+    kw.exit_through_menu()
+
+
+def test_damaged_rule_line_is_told_and_kept(kw, desktop, tree):
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=| kaputt", "Regel2=Rechner"))
+    kw.start()
+    kw.wait_tooltip("Kippwerk - Aktiv",
+                    f"Regel {QUOTE_OPEN}Regel1=| kaputt{QUOTE_CLOSE} nicht lesbar, übersprungen")
+    window, _ = class_window(desktop, tree, "Rechner", "Rechner")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the good rule still applies")
+    kw.choose(kx.MENU_SOUND)
+    check(rule_lines(tree) == ["Regel1=| kaputt", "Regel2=Rechner"],
+          f"the damaged line stays in the file: {rule_lines(tree)}")
+    kw.exit_through_menu()
+
+
+def test_taken_down_with_the_hotkey_stays_down_until_closed(kw, desktop, tree, bells):
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner"))
+    kw.start()
+    window, _ = class_window(desktop, tree, "Rechner", "Rechner eins")
+    check(wait_for(lambda: desktop.is_above(window), 10), "the ruled window is on top")
+    check(desktop.activate(window), "the window was not activated")
+    b0 = bells.count()
+    desktop.press_hotkey()
+    check(wait_for(lambda: not desktop.is_above(window), 10), "the hotkey takes it down")
+    check(bells.are(b0 + 1), "the press sounded")
+    other = desktop.open_test_window("Anderes Fenster")
+    check(desktop.activate(window), "the window was not activated again")
+    # A new window of the program goes up: the activation before it was seen.
+    second, _ = class_window(desktop, tree, "Rechner", "Rechner zwei")
+    check(wait_for(lambda: desktop.is_above(second), 10), "a new window of the program goes up")
+    check(not desktop.is_above(window), "the window the user took down stays down")
+    check(desktop.activate(other), "the other window was not activated")
+    kw.exit_through_menu()

@@ -107,9 +107,16 @@ class Kippwerk:
     def settings_text(self) -> str:
         return self.settings.read_text() if self.settings.exists() else ""
 
-    def notifications(self) -> str:
-        """Every tray message the shell was sent, as the bus monitor wrote it."""
-        return self.session.notifications_log.read_text(errors="replace")
+    def notifications(self) -> list[str]:
+        """The text of every tray message sent to the shell, as the bus monitor
+        wrote it (the shell passes each on within itself: not counted)."""
+        log = self.session.notifications_log.read_text(errors="replace")
+        texts = []
+        for message in re.split(r"\n(?=\S)", log):
+            if "destination=org.freedesktop.Notifications " in message:
+                strings = re.findall(r'^   string "(.*)"$', message, re.MULTILINE)
+                texts.append(strings[3] if len(strings) > 3 else "")
+        return texts
 
     # --- the tray item, as the tray host reads it ---------------------------------
 

@@ -33,7 +33,7 @@ TRAY_UUID = "ubuntu-appindicators@ubuntu.com"
 TRAY_INSTALLED = Path("/usr/share/gnome-shell/extensions", TRAY_UUID).is_dir()
 
 # Linux input codes.
-KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 1, 29, 56, 20, 21
+KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y, KEY_U = 1, 29, 56, 20, 21, 22
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
 CTRL_ALT_Y = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y)
 
@@ -297,6 +297,14 @@ class Session:
             self.key(code, True)
         for code in reversed(codes):
             self.key(code, False)
+
+    def keys_arrived(self) -> None:
+        """Returns once every key sent so far has reached the shell: a
+        combination the probe holds, sent last, has arrived."""
+        assert self.probe("Grab", "(s)", ("<Control><Alt>u",))
+        self.tap(KEY_LEFTCTRL, KEY_LEFTALT, KEY_U)
+        wait_for("the probe's press", lambda: self.probe("Presses") == 1)
+        self.probe("Ungrab")
 
     def open(self, kind: str, title: str, program: str | None = None) -> None:
         """A window of a kind: "native" (GTK on Wayland, program = its class)

@@ -34,6 +34,7 @@ def test_switched_off_in_the_menu_nothing_flips_or_nothing_sounds(gnome, program
     program.start_ready()
     gnome.open("native", "window")
     gnome.tap(*CTRL_ALT_T)
+    gnome.keys_arrived()
     if setting == "Sound":
         wait_for("the silent flip", lambda: gnome.above("window"))
     # Ticked again in the menu, the same press flips and sounds, after
@@ -66,6 +67,7 @@ def test_a_press_without_a_focused_window_does_nothing_silently(gnome, program):
     program.start_ready()
     assert gnome.focus() == ("", "", False)
     gnome.tap(*CTRL_ALT_T)
+    gnome.keys_arrived()
     gnome.open("native", "window")
     sounds = program.control_press("window")
     assert len(sounds) == 1, "a press with no window sounded"
@@ -76,6 +78,7 @@ def test_the_chosen_hotkey_replaces_the_default(gnome, program):
     program.start_ready()
     gnome.open("native", "window")
     gnome.tap(*CTRL_ALT_T)
+    gnome.keys_arrived()
     sounds = program.control_press("window", CTRL_ALT_Y)
     assert len(sounds) == 1, "the default keys sounded"
     # The default keys are not Kippwerk's: another program can take them.
@@ -160,7 +163,11 @@ def test_after_kippwerk_is_gone_a_press_does_nothing_and_the_next_start_acts(gno
         proc.kill()
         proc.wait()
         program.gone()
+    # The keys are free, and a press reaches whoever holds them now.
+    assert gnome.probe("Grab", "(s)", (T,))
     gnome.tap(*CTRL_ALT_T)
+    wait_for("the other holder's press", lambda: gnome.probe("Presses") == 1)
+    assert gnome.probe("Ungrab")
     program.start_ready()
     sounds = program.control_press("window")
     assert gnome.above("window"), "a press without Kippwerk flipped the window"

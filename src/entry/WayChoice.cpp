@@ -7,14 +7,14 @@
 namespace kippwerk {
 
 Way ChooseWay() {
-    SessionFacts facts{.Wayland = WaylandSession(), .GnomeWayOn = GnomeWaySwitchedOn()};
+    SessionFacts facts{.Wayland = WaylandSession()};
     auto* bus = facts.Wayland ? QDBusConnection::sessionBus().interface() : nullptr;
     if (bus != nullptr) {
         const auto owned = [bus](const char* name) {
             return bus->isServiceRegistered(QString::fromLatin1(name)).value();
         };
         facts.KWin = owned("org.kde.KWin");
-        facts.GnomeShell = facts.GnomeWayOn && owned("org.gnome.Shell");
+        facts.GnomeShell = owned("org.gnome.Shell");
     }
     return WayOfSession(facts);
 }

@@ -16,14 +16,9 @@ struct SessionFacts {
     bool Wayland = false;
     bool KWin = false;        // org.kde.KWin
     bool GnomeShell = false;  // org.gnome.Shell
-    // The GNOME way is taken only where it is switched on (KIPPWERK_GNOME_WAY=1).
-    bool GnomeWayOn = false;
 };
 
 Way WayOfSession(const SessionFacts& facts);
-
-// Whether the GNOME way is switched on in this environment.
-bool GnomeWaySwitchedOn();
 
 // Asks the session bus which compositor runs the session.
 Way ChooseWay();

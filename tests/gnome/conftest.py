@@ -6,9 +6,12 @@ failed case names the shell's files."""
 
 from __future__ import annotations
 
+import shutil
+
 import pytest
 
 import gnome_session as gs
+import kippwerk_program as kp
 
 
 @pytest.fixture(scope="session")
@@ -40,6 +43,22 @@ def kippwerk(gnome):
         yield stand_in
     finally:
         stand_in.end()
+
+
+@pytest.fixture
+def program(gnome):
+    """The real Kippwerk, each start ended after the case, its settings and sounds gone."""
+    binary = kp.kippwerk_binary()
+    if not binary.exists():
+        pytest.skip(f"build the linux preset first: no {binary}")
+    runs = kp.Kippwerk(gnome, binary)
+    try:
+        yield runs
+    finally:
+        runs.end_all()
+        runs.settings.unlink(missing_ok=True)
+        shutil.rmtree(gnome.sound_dir)
+        gnome.sound_dir.mkdir()
 
 
 @pytest.hookimpl(hookwrapper=True)

@@ -33,7 +33,7 @@ TRAY_UUID = "ubuntu-appindicators@ubuntu.com"
 TRAY_INSTALLED = Path("/usr/share/gnome-shell/extensions", TRAY_UUID).is_dir()
 
 # Linux input codes.
-KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y = 1, 29, 56, 20, 21
+KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y, KEY_U = 1, 29, 56, 20, 21, 22
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
 CTRL_ALT_Y = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y)
 
@@ -165,6 +165,20 @@ class Session:
             "XDG_CURRENT_DESKTOP": "GNOME",
             "LANG": "C.UTF-8",
         }
+        # Every sound opens the sink anew: ALSA pipes its samples to a command
+        # that leaves them, once complete, in a file of their own.
+        self.sound_dir = root / "sounds"
+        self.sound_dir.mkdir(exist_ok=True)
+        sink = root / "sound-sink"
+        sink.write_text(
+            "#!/bin/sh\n"
+            f'part=$(mktemp "{self.sound_dir}/.part-XXXXXX")\n'
+            'cat > "$part"\n'
+            f'mv "$part" "{self.sound_dir}/sound-$(date +%s%N).raw"\n')
+        sink.chmod(0o755)
+        (home / ".asoundrc").write_text(
+            'pcm.!default { type file slave.pcm "null" file "|%s" format "raw" }\n' % sink)
+        self.notifications_log = root / "notifications.log"
         generation = shell_generation()
         extensions = home / ".local/share/gnome-shell/extensions"
         assemble(REPO / "src/gnome/extension/body.js",
@@ -199,6 +213,10 @@ class Session:
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus_daemon("system_bus_socket")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus_daemon("bus")
         self.bus = Bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        # The tray messages, as the shell's notification service receives them.
+        self.start(["dbus-monitor", "--address", self.env["DBUS_SESSION_BUS_ADDRESS"],
+                    "interface='org.freedesktop.Notifications',member='Notify'"],
+                   self.notifications_log, stdout=open(self.notifications_log, "ab"))
         # Through dconf, as a person's settings: the shell reads them at start.
         for key, value in (("disable-user-extensions", "false"),
                            ("enabled-extensions",
@@ -279,6 +297,14 @@ class Session:
             self.key(code, True)
         for code in reversed(codes):
             self.key(code, False)
+
+    def keys_arrived(self) -> None:
+        """Returns once every key sent so far has reached the shell: a
+        combination the probe holds, sent last, has arrived."""
+        assert self.probe("Grab", "(s)", ("<Control><Alt>u",))
+        self.tap(KEY_LEFTCTRL, KEY_LEFTALT, KEY_U)
+        wait_for("the probe's press", lambda: self.probe("Presses") == 1)
+        self.probe("Ungrab")
 
     def open(self, kind: str, title: str, program: str | None = None) -> None:
         """A window of a kind: "native" (GTK on Wayland, program = its class)

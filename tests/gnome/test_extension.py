@@ -131,10 +131,15 @@ def test_kippwerk_gone_lets_every_key_go_for_the_next_one(gnome, kippwerk):
 @pytest.mark.parametrize("mode", ["LOCK_SCREEN", "UNLOCK_SCREEN", "LOGIN_SCREEN"])
 def test_keys_do_nothing_on_the_lock_screen(gnome, kippwerk, mode):
     assert grab(gnome, T)
+    # A combination held for all modes, pressed after Kippwerk's: once it
+    # has arrived, so has Kippwerk's, before the modal grab ends.
+    assert gnome.probe("Grab", "(s)", (Y,))
     gnome.open("native", "window")
     assert gnome.probe("PushModal", "(s)", (mode,))
     try:
         gnome.tap(*CTRL_ALT_T)
+        gnome.tap(*CTRL_ALT_Y)
+        wait_for("the press held for all modes", lambda: gnome.probe("Presses") == 1)
     finally:
         assert gnome.probe("PopModal")
     # A press that must act, back on the desktop: the only one that asks.

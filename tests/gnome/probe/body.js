@@ -53,6 +53,25 @@ const PROBE_INTERFACE = `<node>
     <method name="Ungrab">
       <arg type="b" name="released" direction="out"/>
     </method>
+    <!-- keeps the window with this title from staying above, as a shell that refuses -->
+    <method name="Refuse">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="b" name="found" direction="out"/>
+    </method>
+    <!-- the shell forgets an extension, as one installed after it started; Remember undoes it -->
+    <method name="Forget">
+      <arg type="s" name="uuid" direction="in"/>
+      <arg type="b" name="forgotten" direction="out"/>
+    </method>
+    <method name="Remember">
+      <arg type="b" name="remembered" direction="out"/>
+    </method>
+    <!-- opens the menu of a program's tray icon in the top bar (by its bus name) and
+         gives the labels it shows; an empty name closes it again -->
+    <method name="TrayMenu">
+      <arg type="s" name="bus_name" direction="in"/>
+      <arg type="as" name="labels" direction="out"/>
+    </method>
     <!-- presses of the combination grabbed last -->
     <method name="Presses">
       <arg type="u" name="count" direction="out"/>
@@ -65,6 +84,7 @@ class ExtensionBody {
         this._action = Meta.KeyBindingAction.NONE;
         this._presses = 0;
         this._modal = null;
+        this._forgotten = null;
     }
 
     enable() {
@@ -116,6 +136,24 @@ class ExtensionBody {
             },
             Ungrab: () => this._ungrab(),
             Presses: () => this._presses,
+            Refuse: title => this._refuse(title),
+            TrayMenu: busName => this._trayMenu(busName),
+            Forget: uuid => {
+                const extension = Main.extensionManager.lookup(uuid);
+                if (!extension || this._forgotten)
+                    return false;
+                this._forgotten = {uuid, dir: extension.dir, type: extension.type};
+                return Main.extensionManager.unloadExtension(extension);
+            },
+            Remember: () => {
+                if (!this._forgotten)
+                    return false;
+                const {uuid, dir, type} = this._forgotten;
+                this._forgotten = null;
+                Main.extensionManager.loadExtension(
+                    Main.extensionManager.createExtensionObject(uuid, dir, type));
+                return true;
+            },
         });
         this._exported.export(Gio.DBus.session, PROBE_PATH);
     }
@@ -143,6 +181,35 @@ class ExtensionBody {
         } catch (e) {
             invocation.return_dbus_error('org.kippwerk.Probe.Failed', e.message);
         }
+    }
+
+    _trayMenu(busName) {
+        const icons = Object.entries(Main.panel.statusArea)
+            .filter(([role, icon]) => icon && role.startsWith('appindicator-'));
+        for (const [, icon] of icons) {
+            if (busName === '') {
+                icon.menu.close();
+                continue;
+            }
+            if (!icon.uniqueId.includes(busName))
+                continue;
+            if (!icon.menu.isOpen)
+                icon.menu.open();
+            return icon.menu._getMenuItems().map(item => item.label?.text ?? '');
+        }
+        return [];
+    }
+
+    _refuse(title) {
+        const window = global.get_window_actors().map(a => a.meta_window)
+            .find(m => m.get_title() === title);
+        if (!window)
+            return false;
+        window.connect('notify::above', () => {
+            if (window.is_above())
+                window.unmake_above();
+        });
+        return true;
     }
 
     _ungrab() {

@@ -22,6 +22,7 @@ import gi
 
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from waiting import TIMEOUT, wait_for
 
 REPO = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent
@@ -39,19 +40,6 @@ CTRL_ALT_Y = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y)
 
 # The shell's top bar at the top of the screen; the tray host puts icons there.
 TOP_BAR_HEIGHT = 32
-
-# The machine is shared and loaded: generous limits, always polled.
-TIMEOUT = 40
-
-
-def wait_for(what, check, timeout=TIMEOUT):
-    """Polls check until it gives something true, and returns that."""
-    end = time.monotonic() + timeout
-    while not (value := check()):
-        if time.monotonic() > end:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-    return value
 
 
 def shell_generation() -> str:

@@ -19,6 +19,7 @@ from pathlib import Path
 
 import kwin_screen
 import xwayland_display
+from waiting import TIMEOUT, wait_for
 
 REPO = Path(__file__).resolve().parents[2]
 KWIN = shutil.which("kwin_wayland")
@@ -38,19 +39,6 @@ TRAY_COLOUR = (41, 128, 185)
 KGLOBALACCEL = ("org.kde.kglobalaccel", "/kglobalaccel")
 OTHER_ACTION = "['otherprogram', 'Other action', 'Other Program', 'Other action']"
 QT_CTRL_ALT_T = 0x0C000054
-
-# The machine is shared and loaded: generous limits, always polled.
-TIMEOUT = 40
-
-
-def wait_for(what, check, timeout=TIMEOUT):
-    """Polls check until it gives something true, and returns that."""
-    end = time.monotonic() + timeout
-    while not (value := check()):
-        if time.monotonic() > end:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.2)
-    return value
 
 
 class Build:

@@ -8,7 +8,9 @@ first, removing last. Needs root (or sudo) for apt-get.
 """
 
 import glob
+import json
 import os
+import re
 import signal
 import subprocess
 import time
@@ -110,6 +112,26 @@ def test_the_package_fields(unpacked):
     assert f"Version: {VERSION}\n" in fields
     assert "libqt6widgets6" in fields, fields  # computed by dh_shlibdeps
     assert "Recommends: sound-theme-freedesktop" in fields
+    # GNOME shows tray icons only with it.
+    assert "gnome-shell-extension-appindicator" in fields.split("Recommends:")[1], fields
+
+
+def distribution_gnome_shell():
+    """The major version of the distribution's GNOME Shell, from its package index."""
+    shown = run(["apt-cache", "show", "--no-all-versions", "gnome-shell"]).stdout
+    version = re.search(r"^Version: (?:\d+:)?(\d+)", shown, re.M)
+    return version.group(1) if version else None
+
+
+def test_the_package_holds_the_gnome_extension_for_the_distributions_shell(unpacked):
+    folder = unpacked / "usr/share/gnome-shell/extensions/kippwerk@kippwerk.org"
+    metadata = json.loads((folder / "metadata.json").read_text())
+    assert metadata["uuid"] == "kippwerk@kippwerk.org"
+    assert (folder / "extension.js").is_file()
+    shell = distribution_gnome_shell()
+    if shell is None:
+        pytest.skip("the package index knows no gnome-shell")
+    assert shell in metadata["shell-version"], metadata["shell-version"]
 
 
 @pytest.fixture(scope="module")

@@ -12,7 +12,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -22,6 +21,7 @@ import gi
 
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from processes import end_newest_first
 from waiting import TIMEOUT, wait_for
 
 REPO = Path(__file__).resolve().parents[2]
@@ -261,13 +261,7 @@ class Session:
     def down(self):
         if self.bus is not None:
             self.bus.close()
-        for proc in reversed(self.procs):
-            for sig, patience in ((signal.SIGTERM, 15), (signal.SIGKILL, None)):
-                if proc.poll() is not None:
-                    break
-                proc.send_signal(sig)
-                with contextlib.suppress(subprocess.TimeoutExpired):
-                    proc.wait(patience)
+        end_newest_first(self.procs)
 
     def logs(self) -> list[Path]:
         return sorted(self.root.glob("*.log"))

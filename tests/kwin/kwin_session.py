@@ -7,11 +7,9 @@ each written to a file of its own)."""
 
 from __future__ import annotations
 
-import contextlib
 import os
 import re
 import shutil
-import signal
 import subprocess
 import time
 import uuid
@@ -19,6 +17,7 @@ from pathlib import Path
 
 import kwin_screen
 import xwayland_display
+from processes import end_newest_first
 from waiting import TIMEOUT, wait_for
 
 REPO = Path(__file__).resolve().parents[2]
@@ -178,13 +177,7 @@ class Session:
 
     def down(self):
         # Newest first: Kippwerk still finds KWin to take its script out.
-        for proc in reversed(self.procs):
-            for sig, patience in ((signal.SIGTERM, 15), (signal.SIGKILL, None)):
-                if proc.poll() is not None:
-                    break
-                proc.send_signal(sig)
-                with contextlib.suppress(subprocess.TimeoutExpired):
-                    proc.wait(patience)
+        end_newest_first(self.procs)
 
     # --- the bus and KWin -----------------------------------------------------
 

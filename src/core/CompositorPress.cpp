@@ -2,8 +2,9 @@
 
 namespace kippwerk {
 
-void CompositorPress::Begin(bool hasWindow, bool above) {
+void CompositorPress::Begin(bool hasWindow, bool above, WindowHandle window) {
     HasWindow_ = hasWindow;
+    Window_ = window != 0 ? window : kActiveWindow;
     Above_ = above;
     Wanted_ = Wanted::Nothing;
     SoundWanted_ = false;
@@ -22,7 +23,7 @@ std::string_view CompositorPress::Answer() const {
 }
 
 bool CompositorPress::SetTopMost(WindowHandle window, bool topMost) {
-    if (window != kActiveWindow || !HasWindow_) return false;
+    if (window != Window_ || !HasWindow_) return false;
     Wanted_ = topMost ? Wanted::Above : Wanted::Normal;
     // The real outcome comes with the helper's report.
     return true;

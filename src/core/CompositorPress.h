@@ -20,14 +20,16 @@ class CompositorPress : public IWindowSystem {
     // Where the sound goes once the helper has reported what it did.
     explicit CompositorPress(std::function<void(BeepKind)> sound) : Sound_(std::move(sound)) {}
 
-    // A new press: whether a window may be flipped at all, and its state.
-    void Begin(bool hasWindow, bool above);
+    // A new press: whether a window may be flipped at all, and its state;
+    // `window` names it where the helper's windows are known (0 where not), so
+    // that the rules learn what the user did to it.
+    void Begin(bool hasWindow, bool above, WindowHandle window = 0);
     // The answer for the helper: "above", "normal", or empty to leave the window alone.
     std::string_view Answer() const;
     // The helper's report: true when the window took the state it was given.
     void Flipped(bool changed);
 
-    WindowHandle GetForegroundWindow() override { return HasWindow_ ? kActiveWindow : 0; }
+    WindowHandle GetForegroundWindow() override { return HasWindow_ ? Window_ : 0; }
     // The helper offers only application windows: the desktop, panels and
     // Kippwerk's own windows never reach a press.
     WindowKind KindOf(WindowHandle) override { return WindowKind::Application; }
@@ -36,11 +38,13 @@ class CompositorPress : public IWindowSystem {
     void Beep(BeepKind) override { SoundWanted_ = true; }
 
   private:
-    static constexpr WindowHandle kActiveWindow = 1;
+    // Stands for the active window where the helper's windows are not known.
+    static constexpr WindowHandle kActiveWindow = ~WindowHandle{0};
     enum class Wanted { Nothing, Above, Normal };
 
     std::function<void(BeepKind)> Sound_;
     bool HasWindow_ = false;
+    WindowHandle Window_ = kActiveWindow;
     bool Above_ = false;
     Wanted Wanted_ = Wanted::Nothing;
     // Set by the core's toggle, kept until the helper reports the flip.

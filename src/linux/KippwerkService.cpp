@@ -3,6 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace kippwerk {
 
@@ -40,6 +43,18 @@ QString KippwerkService::introspect(const QString&) const {
                "<arg name=\"above\" type=\"b\" direction=\"in\"/>"
                "<arg name=\"answer\" type=\"s\" direction=\"out\"/></method>"
                "<method name=\"Flipped\"><arg name=\"changed\" type=\"b\" direction=\"in\"/>"
+               "</method>"
+               "<method name=\"WindowAppeared\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"program\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"above\" type=\"b\" direction=\"in\"/>"
+               "<arg name=\"answer\" type=\"s\" direction=\"out\"/></method>"
+               "<method name=\"WindowChanged\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"above\" type=\"b\" direction=\"in\"/></method>"
+               "<method name=\"WindowActivated\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"answer\" type=\"s\" direction=\"out\"/></method>"
+               "<method name=\"WindowClosed\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
                "</method></interface>")
         .arg(QString::fromLatin1(kKippwerkInterface));
 }
@@ -67,7 +82,52 @@ bool KippwerkService::handleMessage(const QDBusMessage& message,
         connection.send(message.createReply());
         return true;
     }
-    return false;
+    return HandleWindowReport(message, connection);
+}
+
+bool KippwerkService::HandleWindowReport(const QDBusMessage& message,
+                                         const QDBusConnection& connection) {
+    const auto arguments = message.arguments();
+    const auto text = [&arguments](int index) { return arguments[index].toString().toStdString(); };
+    const auto reply = [&](std::string_view answer) {
+        connection.send(message.createReply(
+            QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size()))));
+        return true;
+    };
+    const auto done = [&] {
+        connection.send(message.createReply());
+        return true;
+    };
+    const QString member = message.member();
+    struct Shape {
+        const char* Member;
+        qsizetype Arguments;
+    };
+    static constexpr Shape kShapes[] = {
+        {"WindowAppeared", 4}, {"WindowChanged", 3}, {"WindowActivated", 1}, {"WindowClosed", 1}};
+    const auto shape = std::find_if(std::begin(kShapes), std::end(kShapes), [&](const Shape& s) {
+        return member == QLatin1String(s.Member);
+    });
+    if (shape == std::end(kShapes)) return false;
+    if (arguments.size() != shape->Arguments) {
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs,
+                                                 QStringLiteral("unexpected arguments")));
+        return true;
+    }
+    if (!Windows) {
+        connection.send(
+            message.createErrorReply(QDBusError::NotSupported, QStringLiteral("no rules here")));
+        return true;
+    }
+    if (member == QLatin1String("WindowAppeared"))
+        return reply(Windows->Appeared(text(0), text(1), text(2), arguments[3].toBool()));
+    if (member == QLatin1String("WindowChanged")) {
+        Windows->Changed(text(0), text(1), arguments[2].toBool());
+        return done();
+    }
+    if (member == QLatin1String("WindowActivated")) return reply(Windows->Activated(text(0)));
+    Windows->Closed(text(0));
+    return done();
 }
 
 }  // namespace kippwerk

@@ -1,12 +1,16 @@
 #pragma once
 // Kippwerk's own object on the session bus, which a compositor's helper calls on
 // each press of the hotkey ("Press") and after each flip ("Flipped"): KWin's
-// script, or Kippwerk's GNOME Shell extension.
+// script, or Kippwerk's GNOME Shell extension. The helper also reports the
+// windows for the rules ("WindowAppeared", "WindowChanged", "WindowActivated",
+// "WindowClosed").
 
 #include <QDBusVirtualObject>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "CompositorWindows.h"
 
 namespace kippwerk {
 
@@ -20,6 +24,8 @@ class KippwerkService : public QDBusVirtualObject {
     // returns the answer for the helper.
     std::function<std::string(const std::string& name, bool hasWindow, bool above)> OnPress;
     std::function<void(bool changed)> OnFlipped;
+    // Where the window reports go; they are refused while there is none.
+    CompositorWindows* Windows = nullptr;
 
     // Takes the object, and the bus name when `ownName`; the error text when that fails.
     std::optional<std::string> Register(bool ownName = true);
@@ -32,6 +38,8 @@ class KippwerkService : public QDBusVirtualObject {
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
   private:
+    bool HandleWindowReport(const QDBusMessage& message, const QDBusConnection& connection);
+
     bool Registered_ = false;
     bool OwnsName_ = false;
 };

@@ -66,7 +66,7 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
     // The window that a press would act on is the one the menu's rules' items name.
     if (way.RuledWindows())
-        tray.Attach(form, [&way] { return way.Windows().GetForegroundWindow(); });
+        tray.Attach(form, [&way] { return way.MenuForeground(); });
     else
         tray.Attach(form);
     if (const auto advice = way.NoTrayHostAdvice(); advice && !application.TerminateRequested())

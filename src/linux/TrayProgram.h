@@ -47,6 +47,8 @@ class TrayWay {
     // nothing where the way keeps no rules.
     virtual IRuledWindows* RuledWindows() { return nullptr; }
     virtual ProgramCase ProgramNames() { return ProgramCase::Exact; }
+    // The window that had the foreground before the tray menu opened.
+    virtual WindowHandle MenuForeground() { return Windows().GetForegroundWindow(); }
     // Returns once the platform has confirmed that the hotkey was given back,
     // so that the next instance finds it free when it takes the lock.
     virtual void ConfirmHotKeyGivenBack() {}

@@ -1,0 +1,69 @@
+#pragma once
+// The windows that a compositor's helper (KWin's script, Kippwerk's GNOME Shell
+// extension) reports, for the rules. Kippwerk cannot look at a Wayland
+// compositor's windows itself, so it keeps what the helper told: each window
+// under the helper's id, its program, title and state, and which one is
+// active. A window that a rule puts up while the helper's report about it is
+// being answered goes up through the answer, without a second call; any other
+// change is sent.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "RuleKeeper.h"
+
+namespace kippwerk {
+
+class CompositorWindows : public IRuledWindows {
+  public:
+    // Sends a change to the helper; false when it cannot be sent.
+    using Send = std::function<bool(const std::string& id, bool above)>;
+    explicit CompositorWindows(Send send) : Send_(std::move(send)) {}
+
+    // The helper's reports. Those that may bring a rule's change return the
+    // answer for the helper: "above", "normal", or empty to leave the window alone.
+    std::string_view Appeared(const std::string& id, std::string program, std::string title,
+                              bool above);
+    void Changed(const std::string& id, std::string title, bool above);
+    // An empty id: no application window is active (the desktop is).
+    std::string_view Activated(const std::string& id);
+    void Closed(const std::string& id);
+    // The helper is gone: what it told no longer holds.
+    void Forget();
+
+    // The application window that was active last; 0 when none is.
+    WindowHandle Active() const { return Active_; }
+
+    std::function<void(WindowHandle)> OnAppeared;
+    std::function<void(WindowHandle)> OnActivated;
+    std::function<void(WindowHandle)> OnClosed;
+
+    std::vector<RuledWindow> ApplicationWindows() override;
+    std::optional<RuledWindow> Describe(WindowHandle window) override;
+    bool SetAbove(WindowHandle window, bool above) override;
+
+  private:
+    struct Known {
+        std::string Id;
+        RuledWindow Window;
+    };
+    enum class Wanted { Nothing, Above, Normal };
+    // Runs `report` while the helper waits for an answer about `window`.
+    std::string_view Answer(WindowHandle window, const std::function<void(WindowHandle)>& report);
+
+    Send Send_;
+    // In the order the windows appeared, which is the order they are listed in.
+    std::map<WindowHandle, Known> ByHandle_;
+    std::unordered_map<std::string, WindowHandle> ById_;
+    WindowHandle Next_ = 1;
+    WindowHandle Active_ = 0;
+    WindowHandle Answering_ = 0;
+    Wanted Wanted_ = Wanted::Nothing;
+};
+
+}  // namespace kippwerk

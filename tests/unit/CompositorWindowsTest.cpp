@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CompositorPress.h"
+#include "CompositorWindows.h"
+#include "Fakes.h"
+#include "RuleKeeper.h"
+
+namespace kippwerk {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Rules from lines as a person would write them.
+class RuleLines : public IProfileStore {
+  public:
+    explicit RuleLines(std::vector<std::string> lines) : Lines(std::move(lines)) {}
+    std::string ReadString(std::string_view, std::string_view) override { return {}; }
+    std::vector<std::string> ReadSection(std::string_view) override { return Lines; }
+    bool WriteString(std::string_view, std::string_view, std::string_view) override { return true; }
+    void Flush() override {}
+    std::string FileName() const override { return "memory.ini"; }
+    std::vector<std::string> Lines;
+};
+
+// The helper's reports reach a keeper of the rule "Rechner", as in the program.
+class CompositorWindowsTest : public ::testing::Test {
+  protected:
+    CompositorWindowsTest() {
+        TIniFile ini(std::make_unique<RuleLines>(std::vector<std::string>{"Regel1=Rechner"}));
+        rules.Load(ini);
+        windows.OnAppeared = [this](WindowHandle w) { keeper.WindowAppeared(w); };
+        windows.OnActivated = [this](WindowHandle w) { keeper.WindowActivated(w); };
+        windows.OnClosed = [this](WindowHandle w) { keeper.WindowClosed(w); };
+    }
+    std::vector<std::string> sent;
+    bool sendWorks = true;
+    CompositorWindows windows{[this](const std::string& id, bool above) {
+        sent.push_back(id + (above ? " up" : " down"));
+        return sendWorks;
+    }};
+    TWindowRules rules{ProgramCase::Exact};
+    TRuleKeeper keeper{windows, rules};
+};
+
+TEST_F(CompositorWindowsTest, ARuledWindowGoesUpInTheAnswerToItsReport) {
+    EXPECT_EQ(windows.Appeared("a", "Rechner", "Rechner", false), "above");
+    EXPECT_EQ(windows.Appeared("b", "xterm", "Terminal", false), "");
+    EXPECT_EQ(windows.Appeared("c", "Rechner", "Zweiter", true), "");  // already up
+    EXPECT_THAT(sent, IsEmpty());
+    ASSERT_EQ(windows.ApplicationWindows().size(), 3u);
+    EXPECT_TRUE(windows.ApplicationWindows()[0].Above);
+    EXPECT_EQ(windows.ApplicationWindows()[1].Program, "xterm");
+}
+
+TEST_F(CompositorWindowsTest, ChangesOutsideAnAnswerAreSentAndRefusalsTold) {
+    windows.Appeared("a", "Rechner", "Rechner", true);
+    const auto handle = windows.ApplicationWindows()[0].Window;
+    EXPECT_TRUE(windows.SetAbove(handle, false));
+    EXPECT_THAT(sent, ElementsAre("a down"));
+    EXPECT_FALSE(windows.Describe(handle)->Above);
+    sendWorks = false;
+    EXPECT_FALSE(windows.SetAbove(handle, true));
+    EXPECT_FALSE(windows.Describe(handle)->Above);
+    EXPECT_FALSE(windows.SetAbove(handle + 100, true));  // never reported
+}
+
+TEST_F(CompositorWindowsTest, AWindowThatWentDownByItselfGoesUpWhenActivated) {
+    windows.Appeared("a", "Rechner", "Rechner", false);
+    windows.Changed("a", "Rechner – neu", false);
+    EXPECT_EQ(windows.Activated("a"), "above");
+    EXPECT_EQ(windows.Describe(windows.Active())->Title, "Rechner – neu");
+}
+
+TEST_F(CompositorWindowsTest, ATakenDownWindowStaysDownUntilItCloses) {
+    windows.Appeared("a", "Rechner", "Rechner", true);
+    const auto handle = windows.ApplicationWindows()[0].Window;
+    windows.Changed("a", "Rechner", false);
+    keeper.UserSet(handle, false);
+    EXPECT_EQ(windows.Activated("a"), "");
+    windows.Closed("a");
+    EXPECT_FALSE(keeper.TakenDownByUser(handle));
+    EXPECT_EQ(windows.Active(), 0u);
+    // The same id again is a new window of the program.
+    EXPECT_EQ(windows.Appeared("a", "Rechner", "Rechner", false), "above");
+}
+
+TEST_F(CompositorWindowsTest, TheDesktopOrAnUnknownWindowLeavesNoActiveWindow) {
+    windows.Appeared("a", "xterm", "Terminal", false);
+    EXPECT_EQ(windows.Activated("a"), "");
+    EXPECT_NE(windows.Active(), 0u);
+    for (const char* id : {"", "panel"}) {
+        windows.Activated("a");
+        EXPECT_EQ(windows.Activated(id), "") << id;
+        EXPECT_EQ(windows.Active(), 0u) << id;
+    }
+}
+
+TEST_F(CompositorWindowsTest, ReportsWithoutIdOrProgramAndForgottenHelpersLeaveNothing) {
+    EXPECT_EQ(windows.Appeared("", "Rechner", "x", false), "");
+    EXPECT_EQ(windows.Appeared("a", "", "x", false), "");
+    windows.Changed("nie", "x", true);
+    windows.Closed("nie");
+    EXPECT_THAT(windows.ApplicationWindows(), IsEmpty());
+    windows.Appeared("a", "xterm", "Terminal", false);
+    windows.Activated("a");
+    windows.Forget();
+    EXPECT_THAT(windows.ApplicationWindows(), IsEmpty());
+    EXPECT_EQ(windows.Active(), 0u);
+}
+
+TEST(CompositorPressWindowTest, APressNamesTheKnownWindowSoTheRulesLearnTheUsersAct) {
+    CompositorPress press([](BeepKind) {});
+    press.Begin(true, true, 7);
+    const auto change = ToggleTopMost(press, false);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->Window, 7u);
+    EXPECT_FALSE(change->TopMost);
+    EXPECT_EQ(press.Answer(), "normal");
+}
+
+}  // namespace
+}  // namespace kippwerk

@@ -233,6 +233,11 @@ def start_xvfb(processes: Processes, log: Path, size: str = "1024x768x24") -> tu
 WINDOW_MANAGERS = ("openbox", "plain", "plain-above", None)
 
 
+# Qt gives its tray menu the normal type on X11; other toolkits' menus are typed as such.
+MENU_WINDOW_TYPES = ("_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                     "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")
+
+
 class Desktop:
     """One virtual desktop: Xvfb, a window manager (openbox unless another is
     asked for), a tint2 panel as tray host (unless `tray` is False), and the
@@ -377,9 +382,10 @@ class Desktop:
                     None)
 
     def menu(self) -> Window | None:
-        """Kippwerk's open menu, a top-level popup."""
+        """Kippwerk's open menu: a window of the menu's own type. A tray message
+        or a tooltip is a top-level window of the program too, but no menu."""
         return next((w for w in self.top_levels()
-                     if w.type != "_NET_WM_WINDOW_TYPE_TOOLTIP" and w.width > 64), None)
+                     if w.type in MENU_WINDOW_TYPES and w.width > 64), None)
 
     def menu_open(self) -> bool:
         return self.menu() is not None

@@ -145,8 +145,10 @@ def test_the_tray_icon_and_its_menu_show_in_the_top_bar(gnome, program):
     try:
         labels = wait_for("the menu open with its items",
                           lambda: [x for x in gnome.probe("TrayMenu", "(s)", (item[0],)) if x])
-        assert labels == ["Aktiv", "Sound", "Kein Autostart", "Autostart für aktuellen Benutzer",
-                          "Autostart für alle Benutzer", "Kippwerk beenden"], labels
+        # No window to name: the list of the windows on top heads the menu.
+        assert labels == ["Immer im Vordergrund", "Aktiv", "Sound", "Kein Autostart",
+                          "Autostart für aktuellen Benutzer", "Autostart für alle Benutzer",
+                          "Kippwerk beenden"], labels
         shot = gnome.screenshot("kippwerk-menu")
     finally:
         gnome.probe("TrayMenu", "(s)", ("",))

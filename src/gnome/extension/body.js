@@ -113,7 +113,10 @@ class WindowReports {
             global.display.connect('window-created', (display, window) => this._track(window)),
             global.display.connect('notify::focus-window', () => this._focusChanged()),
         ];
-        for (const window of global.display.list_all_windows())
+        // In the order they were created, which is the order Kippwerk lists them in.
+        const windows = global.display.list_all_windows()
+            .sort((a, b) => a.get_stable_sequence() - b.get_stable_sequence());
+        for (const window of windows)
             this._track(window);
         this._focusChanged();
     }

@@ -34,6 +34,7 @@ function makeWindow({type = WindowType.NORMAL, wmClass = 'xterm', above = false,
         handlers: new Map(),
         nextHandler: 1,
         get_id: () => id,
+        get_stable_sequence: () => id,
         get_title: () => w.title,
         get_window_type: () => type,
         get_wm_class: () => w.wmClass,
@@ -104,7 +105,8 @@ class Shell {
                 return this.nextHandler++;
             },
             disconnect: id => this.handlers.delete(id),
-            list_all_windows: () => [...this.windows],
+            // Not in the order of their creation.
+            list_all_windows: () => [...this.windows].reverse(),
             grab_accelerator: (accelerator, flags) => {
                 if (flags !== 0 || this.held.has(accelerator) ||
                     [...this.grabs.values()].includes(accelerator) || !accelerator.includes('>'))

@@ -41,9 +41,15 @@ def open_window(gnome, title: str, program: str) -> None:
 
 
 def activate(gnome, title: str) -> None:
-    """Gives the window the focus, as a click on it does."""
-    assert gnome.probe("Activate", "(s)", (title,)), f"no window '{title}'"
-    wait_for(f"'{title}' to have the focus", lambda: gnome.window(title)[2])
+    """Gives the window the focus, as a click on it does; again while it has
+    not taken it (a window not yet shown on the screen lets it pass)."""
+    def focused():
+        if gnome.window(title)[2]:
+            return True
+        assert gnome.probe("Activate", "(s)", (title,)), f"no window '{title}'"
+        return False
+
+    wait_for(f"'{title}' to have the focus", focused)
 
 
 def up(gnome, title: str) -> None:

@@ -292,3 +292,18 @@ def test_the_extension_switched_off_and_on_reports_its_windows_anew(gnome, progr
     wait_for("the windows reported anew",
              lambda: menu.head()[:3] == [f"[ ] {program_item('Anders')}", f">>> {LIST}",
                                          f"    [x] Rechner {DASH} Rechner (per Regel)"])
+
+
+def test_a_window_that_refuses_to_go_up_is_told_and_kippwerk_goes_on(gnome, program, menu):
+    proc = menu.start()
+    open_window(gnome, "Stur", "Stur")
+    assert gnome.probe("Refuse", "(s)", ("Stur",))
+    activate(gnome, "Stur")
+    menu.click(program_item("Stur"))
+    wait_for("the refusal on stderr",
+             lambda: "die GNOME-Erweiterung konnte das Fenster nicht ändern" in program.stderr(proc))
+    assert not gnome.above("Stur")
+    # The rule holds all the same: a new window of the program goes up.
+    open_window(gnome, "Stur zwei", "Stur")
+    up(gnome, "Stur zwei")
+    assert rule_lines(program) == ["Regel1=Stur"]

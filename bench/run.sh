@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark, one command: Kippwerk against xbindkeys+wmctrl on a virtual
-# desktop, the Windows program's size and latency under Wine, and a 12 MB
+# desktop, a ruled window's time to be on top under a headless GNOME Shell,
+# the Windows program's size and latency under Wine, and a 12 MB
 # settings file. Prints one table and writes it to
 # bench/results/<date>-<cpu>.md. Figures only: nothing
 # here passes or fails on time.
@@ -24,6 +25,8 @@ started=$(date -u '+%Y-%m-%d %H:%M UTC')
 stamp=$(date -u +%Y-%m-%d-%H%M)
 echo "Linux: start-up, latency, one-shot and 60 s idle ..." >&2
 bench/linux.sh >"$WORK/results.txt"
+echo "GNOME: a ruled window's time to be on top under the headless Shell ..." >&2
+python3 bench/gnome.py >>"$WORK/results.txt"
 echo "Windows: sizes, imports and latency under Wine ..." >&2
 bench/windows.sh >>"$WORK/results.txt"
 echo "Linux: a 12 MB settings file, and the one-shot's floor ..." >&2

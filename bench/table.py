@@ -173,6 +173,12 @@ def main():
         f"on top ({rule.get('n', 0) if rule else 0} windows; {rules} rules in the settings file) "
         f"| {spread(rule)} | | | |"
     )
+    rule_gnome = results.get(("rule-gnome", "kippwerk"))
+    out.append(
+        f"| Rule, GNOME way (headless GNOME Shell): a window of a ruled program created in the Shell → "
+        f"kept above, by the Shell's clock ({rule_gnome.get('n', 0) if rule_gnome else 0} windows; "
+        f"{rules} rules in the settings file) | {spread(rule_gnome)} | | | |"
+    )
     seconds = ik.get("seconds") or ix.get("seconds") or "60"
     out.append(
         f"| Idle {seconds} s (Kippwerk with {rules} rules): voluntary context switches, all threads (involuntary) "

@@ -1,5 +1,6 @@
 // The GNOME way: the extension switched on, the flip of a start switch, then
-// the one tray program with the extension for the hotkey and the window state.
+// the one tray program with the extension for the hotkey, the window state and
+// the windows that rules act on.
 
 #include "GnomeProgram.h"
 
@@ -12,6 +13,7 @@
 
 #include "CommandLine.h"
 #include "CompositorPress.h"
+#include "CompositorWindows.h"
 #include "ExtensionGrabs.h"
 #include "ExtensionStateWatch.h"
 #include "GnomeExtensionSwitch.h"
@@ -47,6 +49,10 @@ class GnomeWay : public TrayWay {
     }
 
     IWindowSystem& Windows() override { return Press_; }
+    IRuledWindows* RuledWindows() override { return &Ruled_; }
+    // The application window the extension reported active last: the Shell's
+    // top bar and menus, the tray menu among them, leave it as it was.
+    WindowHandle MenuForeground() override { return Ruled_.Active(); }
     OwnHotKeyPlatform& HotKeys() override { return HotKeys_; }
     // Letters of the active layout are not known here: US key names only.
     IKeyboardLayouts& Layouts() override { return Layouts_; }
@@ -98,7 +104,7 @@ class GnomeWay : public TrayWay {
             TakeService();
         }
         Service_.OnPress = [this](const std::string& name, bool hasWindow, bool above) {
-            Press_.Begin(hasWindow, above);
+            Press_.Begin(hasWindow, above, Ruled_.Active());
             // No name: another start's switch asks this Kippwerk for one flip.
             if (name.empty()) {
                 if (Form_) ToggleTopMost(Press_, Form_->SoundEnabled);
@@ -108,6 +114,8 @@ class GnomeWay : public TrayWay {
             return std::string(Press_.Answer());
         };
         Service_.OnFlipped = [this](bool changed) { Press_.Flipped(changed); };
+        // Reports before the main window exists are kept; its start applies the rules to them.
+        Service_.Windows = &Ruled_;
         Switch_.Start();
     }
 
@@ -117,6 +125,9 @@ class GnomeWay : public TrayWay {
             std::cerr << "kippwerk: " << why << "\n";
             form.HotKeyLost();
         };
+        Ruled_.OnAppeared = [&form](WindowHandle window) { form.WindowAppeared(window); };
+        Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
+        Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
         if (Switch_.Outcome()) Apply(*Switch_.Outcome());
     }
 
@@ -142,6 +153,22 @@ class GnomeWay : public TrayWay {
                             });
     }
 
+    // Asks the extension to flip one of the windows it reported; the answer
+    // is not waited for, the extension reports the state the window took.
+    static void SendSetAbove(QObject& calls, const std::string& id, bool above) {
+        SessionBusCallLater(
+            ExtensionCall(QStringLiteral("SetAbove"), {QString::fromStdString(id), above}), calls,
+            static_cast<int>(std::chrono::milliseconds(kAnswerTimeout).count()),
+            [](const QDBusMessage& reply) {
+                if (reply.type() != QDBusMessage::ReplyMessage)
+                    std::cerr << "kippwerk: die GNOME-Erweiterung ändert das Fenster nicht: "
+                              << reply.errorMessage().toStdString() << "\n";
+                else if (!reply.arguments().value(0).toBool())
+                    std::cerr << "kippwerk: die GNOME-Erweiterung konnte das Fenster nicht "
+                                 "ändern (geschlossen oder verweigert)\n";
+            });
+    }
+
     void TakeService() {
         if (const auto error = Service_.Register(); error && Keeping_)
             std::cerr << "kippwerk: GNOME Shell erreicht Kippwerk nicht: " << *error << "\n";
@@ -164,6 +191,12 @@ class GnomeWay : public TrayWay {
     std::filesystem::path Folder_;
     UsKeyboardLayouts Layouts_;
     CompositorPress Press_;
+    // Owns the pending SetAbove calls: an answer after this has gone reaches no one.
+    QObject SetAboveCalls_;
+    CompositorWindows Ruled_{[this](const std::string& id, bool above) {
+        SendSetAbove(SetAboveCalls_, id, above);
+        return true;
+    }};
     KippwerkService Service_;
     ExtensionGrabs Grabs_;
     GnomeHotKeyPlatform HotKeys_{Grabs_};
@@ -171,6 +204,9 @@ class GnomeWay : public TrayWay {
     // says so, and switched on again, it is asked for them anew.
     ExtensionStateWatch Watch_{[this](double state) {
         const auto runs = GnomeExtensionRunsIn(state);
+        // What a stopped extension told no longer holds; switched on again,
+        // it reports every window anew.
+        if (runs && !*runs) Ruled_.Forget();
         if (!runs || !Switch_.Outcome() || !ExtensionCanRun(*Switch_.Outcome())) return;
         if (*runs)
             HotKeys_.ExtensionRuns();

@@ -6,7 +6,9 @@ test chose, and keeps every call for the test to read.
 
 Prints "ready" once it owns the name. /Control (org.kippwerk.Test) lets the
 test change the answer (SetAnswer) and read the calls (Calls, as JSON). The
-answer "!error" makes Press fail with a D-Bus error."""
+answer "!error" makes Press fail with a D-Bus error. The window reports are
+kept apart (Windows, as JSON) and answered with SetWindowAnswer's answer
+(none at first)."""
 
 import json
 import sys
@@ -21,10 +23,23 @@ XML = """<node>
       <arg type="s" direction="out"/>
     </method>
     <method name="Flipped"><arg type="b" direction="in"/></method>
+    <method name="WindowAppeared">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+      <arg type="b" direction="in"/><arg type="s" direction="out"/>
+    </method>
+    <method name="WindowChanged">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="b" direction="in"/>
+    </method>
+    <method name="WindowActivated">
+      <arg type="s" direction="in"/><arg type="s" direction="out"/>
+    </method>
+    <method name="WindowClosed"><arg type="s" direction="in"/></method>
   </interface>
   <interface name="org.kippwerk.Test">
     <method name="SetAnswer"><arg type="s" direction="in"/></method>
     <method name="Calls"><arg type="s" direction="out"/></method>
+    <method name="SetWindowAnswer"><arg type="s" direction="in"/></method>
+    <method name="Windows"><arg type="s" direction="out"/></method>
   </interface>
 </node>"""
 
@@ -33,6 +48,8 @@ class StandIn:
     def __init__(self, answer: str):
         self.answer = answer
         self.calls: list[list] = []
+        self.window_answer = ""
+        self.windows: list[list] = []
 
     def on_call(self, connection, sender, path, interface, method, params, invocation):
         args = list(params.unpack())
@@ -45,6 +62,17 @@ class StandIn:
         elif method == "Flipped":
             self.calls.append([method, *args])
             invocation.return_value(None)
+        elif method in ("WindowAppeared", "WindowActivated"):
+            self.windows.append([method, *args])
+            invocation.return_value(GLib.Variant("(s)", (self.window_answer,)))
+        elif method in ("WindowChanged", "WindowClosed"):
+            self.windows.append([method, *args])
+            invocation.return_value(None)
+        elif method == "SetWindowAnswer":
+            self.window_answer = args[0]
+            invocation.return_value(None)
+        elif method == "Windows":
+            invocation.return_value(GLib.Variant("(s)", (json.dumps(self.windows),)))
         elif method == "SetAnswer":
             self.answer = args[0]
             invocation.return_value(None)

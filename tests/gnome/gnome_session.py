@@ -110,6 +110,13 @@ class StandIn:
     def calls(self) -> list[list]:
         return json.loads(self._call("Calls"))
 
+    def windows(self) -> list[list]:
+        """The window reports the extension made, oldest first."""
+        return json.loads(self._call("Windows"))
+
+    def window_answer(self, answer: str) -> None:
+        self._call("SetWindowAnswer", "(s)", (answer,))
+
     def wait_calls(self, count: int) -> list[list]:
         """The calls, once there are at least count of them."""
         return wait_for(f"{count} calls to Kippwerk",

@@ -158,3 +158,42 @@ def test_keys_work_in_the_overview(gnome, kippwerk):
     finally:
         gnome.probe("ShowOverview", "(b)", (False,))
         wait_for("the overview to close", lambda: not gnome.probe("Overview"))
+
+
+@pytest.mark.parametrize("kind", ["native", "xterm"])
+def test_the_windows_are_reported_and_kippwerks_answers_applied(gnome, kippwerk, kind):
+    title, program = f"{kind} window", {"native": "Rechner", "xterm": "XTerm"}[kind]
+    kippwerk.window_answer("above")
+    gnome.open(kind, title, program if kind == "native" else None)
+    # The program's name is the window's class: a Wayland window's app_id, an X window's WM_CLASS.
+    appeared = wait_for("the window reported",
+                        lambda: next((r for r in kippwerk.windows()
+                                      if r[0] == "WindowAppeared" and r[3] == title), None))
+    ident = appeared[1]
+    assert appeared == ["WindowAppeared", ident, program, title, False]
+    wait_for("its activation reported", lambda: ["WindowActivated", ident] in kippwerk.windows())
+    wait_above(gnome, kind, title, True)
+    wait_for("the new state reported",
+             lambda: ["WindowChanged", ident, title, True] in kippwerk.windows())
+    assert gnome.extension("SetAbove", "(sb)", (ident, False))
+    wait_above(gnome, kind, title, False)
+    wait_for("the state reported again",
+             lambda: kippwerk.windows()[-1] == ["WindowChanged", ident, title, False])
+    gnome.end_case()
+    wait_for("its end reported", lambda: kippwerk.windows()[-1] == ["WindowClosed", ident])
+    assert not gnome.extension("SetAbove", "(sb)", (ident, True))
+
+
+def test_windows_open_before_kippwerk_are_reported_when_it_comes(gnome):
+    gnome.open("native", "first", "Rechner")
+    gnome.open("native", "second", "Notizen")
+    stand_in = gnome.stand_in("above")
+    try:
+        reports = wait_for("the windows reported",
+                           lambda: r if len(r := stand_in.windows()) >= 3 else None)
+        assert sorted(r[2:] for r in reports[:2]) == [["Notizen", "second", False],
+                                                       ["Rechner", "first", False]], reports
+        second = next(r[1] for r in reports if r[2] == "Notizen")
+        assert reports[2] == ["WindowActivated", second], "the focused one last"
+    finally:
+        stand_in.end()

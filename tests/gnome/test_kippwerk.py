@@ -4,6 +4,8 @@ the other ways; its tray item, its messages, its ends and its other starts."""
 
 from __future__ import annotations
 
+import contextlib
+
 import pytest
 
 import gnome_session as gs
@@ -143,10 +145,20 @@ def test_the_tray_icon_and_its_menu_show_in_the_top_bar(gnome, program):
     program.start_ready()
     item = program.tray_item()
     try:
-        labels = wait_for("the menu open with its items",
-                          lambda: [x for x in gnome.probe("TrayMenu", "(s)", (item[0],)) if x])
-        assert labels == ["Aktiv", "Sound", "Kein Autostart", "Autostart für aktuellen Benutzer",
-                          "Autostart für alle Benutzer", "Kippwerk beenden"], labels
+        # No window to name: the list of the windows on top heads the menu,
+        # once Kippwerk has drawn it for this opening.
+        expected = ["Immer im Vordergrund", "Aktiv", "Sound", "Kein Autostart",
+                    "Autostart für aktuellen Benutzer", "Autostart für alle Benutzer",
+                    "Kippwerk beenden"]
+        shown = []
+
+        def labels():
+            shown[:] = [x for x in gnome.probe("TrayMenu", "(s)", (item[0],)) if x]
+            return shown == expected
+
+        with contextlib.suppress(AssertionError):
+            wait_for("the menu open with its items", labels)
+        assert shown == expected, shown
         shot = gnome.screenshot("kippwerk-menu")
     finally:
         gnome.probe("TrayMenu", "(s)", ("",))

@@ -72,6 +72,23 @@ const PROBE_INTERFACE = `<node>
       <arg type="s" name="bus_name" direction="in"/>
       <arg type="as" name="labels" direction="out"/>
     </method>
+    <!-- gives the window with this title the focus, as a click on it does -->
+    <method name="Activate">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="b" name="found" direction="out"/>
+    </method>
+    <!-- keeps the window with this title above, as a program that asks for it itself -->
+    <method name="MakeAbove">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="b" name="found" direction="out"/>
+    </method>
+    <!-- when the window with this title was created and first went above, in
+         microseconds of the shell's monotonic clock (0: not yet) -->
+    <method name="Timing">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="x" name="created" direction="out"/>
+      <arg type="x" name="above" direction="out"/>
+    </method>
     <!-- presses of the combination grabbed last -->
     <method name="Presses">
       <arg type="u" name="count" direction="out"/>
@@ -85,9 +102,19 @@ class ExtensionBody {
         this._presses = 0;
         this._modal = null;
         this._forgotten = null;
+        this._timings = new Map(); // window -> {created, above}
     }
 
     enable() {
+        this._created = global.display.connect('window-created', (display, window) => {
+            const timing = {created: GLib.get_monotonic_time(), above: 0};
+            this._timings.set(window, timing);
+            window.connect('notify::above', () => {
+                if (window.is_above() && !timing.above)
+                    timing.above = GLib.get_monotonic_time();
+            });
+            window.connect('unmanaged', () => this._timings.delete(window));
+        });
         this._activated = global.display.connect('accelerator-activated', (display, action) => {
             if (action === this._action)
                 this._presses++;
@@ -137,6 +164,20 @@ class ExtensionBody {
             Ungrab: () => this._ungrab(),
             Presses: () => this._presses,
             Refuse: title => this._refuse(title),
+            Activate: title => {
+                const window = this._byTitle(title);
+                window?.activate(global.get_current_time());
+                return Boolean(window);
+            },
+            MakeAbove: title => {
+                const window = this._byTitle(title);
+                window?.make_above();
+                return Boolean(window);
+            },
+            Timing: title => {
+                const timing = this._timings.get(this._byTitle(title));
+                return timing ? [timing.created, timing.above] : [0, 0];
+            },
             TrayMenu: busName => this._trayMenu(busName),
             Forget: uuid => {
                 const extension = Main.extensionManager.lookup(uuid);
@@ -162,6 +203,12 @@ class ExtensionBody {
         this._exported.unexport();
         this._ungrab();
         global.display.disconnect(this._activated);
+        global.display.disconnect(this._created);
+    }
+
+    _byTitle(title) {
+        return global.get_window_actors().map(a => a.meta_window)
+            .find(m => m.get_title() === title) ?? null;
     }
 
     // The whole screen as a PNG file.

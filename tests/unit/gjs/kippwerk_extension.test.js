@@ -1,6 +1,7 @@
 // Kippwerk's GNOME Shell extension, both generations as built, run under gjs
 // against stand-ins of the shell: what it exports and grabs, what it asks
-// Kippwerk on a press, and that it flips only on Kippwerk's answer.
+// Kippwerk on a press, that it flips only on Kippwerk's answer, and what it
+// tells Kippwerk of the windows while Kippwerk is on the bus.
 //     KIPPWERK_EXTENSION_CLASSIC=.../classic/kippwerk@kippwerk.org/extension.js \
 //     KIPPWERK_EXTENSION_MODULES=.../modules/kippwerk@kippwerk.org/extension.js \
 //     gjs -m tests/unit/gjs/kippwerk_extension.test.js
@@ -22,23 +23,51 @@ const ActionMode = {
     ALL: ~0,
 };
 
+let nextWindowId = 1001;
+
 // A window as mutter hands it over; `stubborn` keeps its state, `gone` was closed.
 function makeWindow({type = WindowType.NORMAL, wmClass = 'xterm', above = false,
-    stubborn = false} = {}) {
+    stubborn = false, title = 'Fenster'} = {}) {
+    const id = nextWindowId++;
     const w = {
-        above, gone: false,
+        above, gone: false, title, wmClass,
+        handlers: new Map(),
+        nextHandler: 1,
+        get_id: () => id,
+        get_stable_sequence: () => id,
+        get_title: () => w.title,
         get_window_type: () => type,
-        get_wm_class: () => wmClass,
+        get_wm_class: () => w.wmClass,
         is_above: () => w.above,
-        make_above: () => {
-            if (!stubborn)
-                w.above = true;
-        },
-        unmake_above: () => {
-            if (!stubborn)
-                w.above = false;
-        },
+        make_above: () => w.setAbove(true),
+        unmake_above: () => w.setAbove(false),
         get_compositor_private: () => (w.gone ? null : {}),
+        connect: (signal, handler) => {
+            w.handlers.set(w.nextHandler, {signal, handler});
+            return w.nextHandler++;
+        },
+        disconnect: handler => w.handlers.delete(handler),
+        emit: signal => {
+            for (const {signal: s, handler} of [...w.handlers.values()]) {
+                if (s === signal)
+                    handler(w);
+            }
+        },
+        // What mutter does on a change: the property, then its notify signal.
+        setAbove: value => {
+            if (stubborn || w.above === value)
+                return;
+            w.above = value;
+            w.emit('notify::above');
+        },
+        setTitle: value => {
+            w.title = value;
+            w.emit('notify::title');
+        },
+        setWmClass: value => {
+            w.wmClass = value;
+            w.emit('notify::wm-class');
+        },
     };
     return w;
 }
@@ -61,6 +90,7 @@ class Shell {
         this.watches = new Map();
         this.calls = []; // [method, ...args] to Kippwerk
         this.pending = [];
+        this.windows = [];
     }
 
     // global.display
@@ -75,6 +105,8 @@ class Shell {
                 return this.nextHandler++;
             },
             disconnect: id => this.handlers.delete(id),
+            // Not in the order of their creation.
+            list_all_windows: () => [...this.windows].reverse(),
             grab_accelerator: (accelerator, flags) => {
                 if (flags !== 0 || this.held.has(accelerator) ||
                     [...this.grabs.values()].includes(accelerator) || !accelerator.includes('>'))
@@ -91,6 +123,33 @@ class Shell {
             if (signal === 'accelerator-activated')
                 handler(this.display, action, 3, 1234);
         }
+    }
+
+    emit(signal, ...args) {
+        for (const {signal: s, handler} of [...this.handlers.values()]) {
+            if (s === signal)
+                handler(this.display, ...args);
+        }
+    }
+
+    // A window the shell manages from now on.
+    open(window) {
+        this.windows.push(window);
+        this.emit('window-created', window);
+        return window;
+    }
+
+    setFocus(window) {
+        this.focus = window;
+        this.emit('notify::focus-window', null);
+    }
+
+    close(window) {
+        this.windows = this.windows.filter(w => w !== window);
+        window.gone = true;
+        if (this.focus === window)
+            this.setFocus(null);
+        window.emit('unmanaged');
     }
 
     actionOf(accelerator) {
@@ -111,7 +170,7 @@ class Shell {
                 callback) {
                 shell.calls.push({name, path, iface, method, args: parameters.deepUnpack(),
                     replyType: replyType?.dup_string() ?? null, flags, timeout});
-                shell.pending.push(callback);
+                shell.pending.push({method, callback});
             },
             call_finish(result) {
                 if (result.error)
@@ -146,16 +205,23 @@ class Shell {
         };
     }
 
-    // Kippwerk's reply to the oldest call not yet answered.
-    reply(answer) {
-        const callback = this.pending.shift();
+    // Kippwerk's reply to the oldest call not yet answered (of that method, where named).
+    reply(answer, method = null) {
+        const at = this.pending.findIndex(p => method === null || p.method === method);
+        const [{callback}] = this.pending.splice(at, 1);
         callback(this.Gio.DBus.session, {reply: new GLib.Variant('(s)', [answer])});
     }
 
     fail() {
-        const callback = this.pending.shift();
+        const {callback} = this.pending.shift();
         callback(this.Gio.DBus.session,
             {error: new GLib.Error(Gio.DBusError, Gio.DBusError.SERVICE_UNKNOWN, 'gone')});
+    }
+
+    // Kippwerk takes its name on the bus.
+    appear() {
+        for (const watch of this.watches.values())
+            watch.appeared(this.Gio.DBus.session, watch.name, ':1.42');
     }
 
     vanish() {
@@ -275,7 +341,7 @@ test('enable exports the interface on the shell\'s bus and watches Kippwerk', ma
     assert(iface, 'no interface org.kippwerk.Extension');
     const signature = args => args.map(a => a.signature).join('');
     assertEqual(iface.methods.map(m => [m.name, signature(m.in_args), signature(m.out_args)]),
-        [['Grab', 'ss', 'b'], ['Ungrab', 's', 'b'], ['FlipNow', '', '']]);
+        [['Grab', 'ss', 'b'], ['Ungrab', 's', 'b'], ['FlipNow', '', ''], ['SetAbove', 'sb', 'b']]);
     assertEqual([...shell.watches.values()].map(w => [w.busType, w.name]),
         [[Gio.BusType.SESSION, 'org.kippwerk.Kippwerk']]);
     assertEqual([...shell.handlers.values()].map(h => h.signal), ['accelerator-activated']);
@@ -484,6 +550,187 @@ test('FlipNow flips once as a press without a name', make => {
     shell.reply('above');
     assertEqual(shell.sent(), [['Press', '', true, false], ['Flipped', true]]);
     assertEqual(shell.focus.above, true);
+});
+
+// --- the windows, for Kippwerk's rules --------------------------------------------
+
+const reports = () => shell.sent().filter(([m]) => m.startsWith('Window'));
+const idOf = window => String(window.get_id());
+const handlersLeft = windows => windows.reduce((n, w) => n + w.handlers.size, 0);
+
+test('nothing is told before Kippwerk is on the bus; then every window, then the focus', make => {
+    const ext = make();
+    ext.enable();
+    const a = shell.open(makeWindow({wmClass: 'Rechner', title: 'Rechner eins'}));
+    const b = shell.open(makeWindow({wmClass: 'gedit', title: 'Notiz', above: true}));
+    shell.open(makeWindow({type: WindowType.DOCK, wmClass: 'panel'}));
+    shell.open(makeWindow({type: WindowType.DESKTOP, wmClass: 'desktop'}));
+    shell.open(makeWindow({wmClass: 'Kippwerk'}));
+    shell.setFocus(b);
+    b.setTitle('Notiz 2');
+    assertEqual(shell.calls, [], 'told while Kippwerk is not there');
+    shell.appear();
+    assertEqual(reports(), [
+        ['WindowAppeared', idOf(a), 'Rechner', 'Rechner eins', false],
+        ['WindowAppeared', idOf(b), 'gedit', 'Notiz 2', true],
+        ['WindowActivated', idOf(b)],
+    ]);
+    const call = shell.calls[0];
+    assertEqual([call.name, call.path, call.iface, call.replyType],
+        ['org.kippwerk.Kippwerk', '/Kippwerk', 'org.kippwerk.Kippwerk', '(s)']);
+    assert(call.flags & Gio.DBusCallFlags.NO_AUTO_START, 'Kippwerk would be started');
+});
+
+test('a new window is told as it appears, a nameless one once it has its name', make => {
+    const ext = make();
+    ext.enable();
+    shell.appear();
+    const named = shell.open(makeWindow({wmClass: 'Rechner', title: 'R'}));
+    const later = shell.open(makeWindow({wmClass: null, title: 'Wayland'}));
+    shell.setFocus(later);
+    assertEqual(reports().slice(1), [['WindowAppeared', idOf(named), 'Rechner', 'R', false]],
+        'a window without a name was told, or its focus');
+    later.setWmClass('org.gnome.Calculator');
+    later.setWmClass('org.gnome.Calculator');
+    assertEqual(reports().slice(2), [
+        ['WindowAppeared', idOf(later), 'org.gnome.Calculator', 'Wayland', false],
+        ['WindowActivated', idOf(later)],
+    ]);
+});
+
+test('Kippwerk\'s answer to a report is applied to that window', make => {
+    // [report, window above before, answer, above after]
+    const table = [
+        ['WindowAppeared', false, 'above', true],
+        ['WindowAppeared', true, 'normal', false],
+        ['WindowAppeared', false, '', false],
+        ['WindowActivated', false, 'above', true],
+        ['WindowActivated', true, 'normal', false],
+        ['WindowActivated', false, 'Above', false],
+    ];
+    for (const [report, before, answer, after] of table) {
+        shell.reset();
+        const ext = make();
+        ext.enable();
+        const window = shell.open(makeWindow({wmClass: 'Rechner', above: before}));
+        shell.setFocus(window);
+        shell.appear();
+        shell.reply(answer, report);
+        assertEqual(window.above, after, `${report} ${before} ${answer}`);
+    }
+});
+
+test('an answer after the window closed, or after Kippwerk left, touches nothing', make => {
+    for (const end of ['closed', 'vanished', 'disabled']) {
+        shell.reset();
+        const ext = make();
+        ext.enable();
+        shell.appear();
+        const window = shell.open(makeWindow({wmClass: 'Rechner'}));
+        if (end === 'closed')
+            shell.close(window);
+        else if (end === 'vanished')
+            shell.vanish();
+        else
+            ext.disable();
+        shell.reply('above', 'WindowAppeared');
+        assertEqual(window.above, false, end);
+    }
+});
+
+test('title and keep-above changes and the end are told; the end lets the window go', make => {
+    const ext = make();
+    ext.enable();
+    shell.appear();
+    const window = shell.open(makeWindow({wmClass: 'Rechner', title: 'eins'}));
+    window.setTitle('zwei');
+    window.make_above();
+    shell.close(window);
+    window.setTitle('danach');
+    assertEqual(reports().slice(1), [
+        ['WindowAppeared', idOf(window), 'Rechner', 'eins', false],
+        ['WindowChanged', idOf(window), 'zwei', false],
+        ['WindowChanged', idOf(window), 'zwei', true],
+        ['WindowClosed', idOf(window)],
+    ]);
+    assertEqual(window.handlers.size, 0);
+    // A window never told is never told closed.
+    const dock = shell.open(makeWindow({type: WindowType.DOCK, wmClass: 'panel'}));
+    shell.close(dock);
+    assertEqual(reports().length, 5);
+});
+
+test('the focus: an application\'s window by id, none or the desktop empty, a panel, a menu or Kippwerk\'s own nothing', make => {
+    const table = [
+        [makeWindow({wmClass: 'Rechner'}), 'id'],
+        [makeWindow({type: WindowType.DIALOG, wmClass: 'Rechner'}), 'id'],
+        [null, ''],
+        [makeWindow({type: WindowType.DESKTOP, wmClass: 'desktop'}), ''],
+        [makeWindow({type: WindowType.SPLASHSCREEN, wmClass: 'splash'}), ''],
+        [makeWindow({type: WindowType.DOCK, wmClass: 'panel'}), null],
+        [makeWindow({type: WindowType.POPUP_MENU, wmClass: 'Rechner'}), null],
+        [makeWindow({type: WindowType.DROPDOWN_MENU, wmClass: 'Rechner'}), null],
+        [makeWindow({wmClass: 'kippwerk'}), null],
+    ];
+    for (const [window, told] of table) {
+        shell.reset();
+        const ext = make();
+        ext.enable();
+        shell.appear();
+        if (window)
+            shell.open(window);
+        const before = reports().length;
+        shell.setFocus(window);
+        const what = window ? `${window.get_window_type()} ${window.get_wm_class()}` : 'none';
+        const expected = told === null ? [] : [['WindowActivated', told === 'id' ? idOf(window) : '']];
+        assertEqual(reports().slice(before), expected, what);
+    }
+});
+
+test('SetAbove flips a told window; false for one unknown, gone or refusing', make => {
+    const ext = make();
+    ext.enable();
+    shell.appear();
+    const window = shell.open(makeWindow({wmClass: 'Rechner'}));
+    const stubborn = shell.open(makeWindow({wmClass: 'Rechner', stubborn: true}));
+    const nameless = shell.open(makeWindow({wmClass: null}));
+    assertEqual(shell.method('SetAbove', idOf(window), true), true);
+    assertEqual(window.above, true);
+    assertEqual(shell.method('SetAbove', idOf(window), false), true);
+    assertEqual(window.above, false);
+    assertEqual(shell.method('SetAbove', idOf(stubborn), true), false);
+    assertEqual(shell.method('SetAbove', idOf(nameless), true), false);
+    assertEqual(nameless.above, false);
+    assertEqual(shell.method('SetAbove', '4711', true), false);
+    shell.close(window);
+    assertEqual(shell.method('SetAbove', idOf(window), true), false);
+});
+
+test('Kippwerk leaving stops every report; coming back, it is told every window anew', make => {
+    const ext = make();
+    ext.enable();
+    shell.appear();
+    const window = shell.open(makeWindow({wmClass: 'Rechner', title: 'R'}));
+    shell.setFocus(window);
+    shell.vanish();
+    const told = shell.calls.length;
+    assertEqual([shell.handlers.size, window.handlers.size], [1, 0], 'handlers left');
+    window.setTitle('S');
+    const other = shell.open(makeWindow({wmClass: 'gedit', title: 'G'}));
+    shell.setFocus(other);
+    assertEqual(shell.method('SetAbove', idOf(window), true), false);
+    assertEqual(shell.calls.length, told, 'told while Kippwerk was gone');
+    shell.appear();
+    assertEqual(reports().slice(told), [
+        ['WindowAppeared', idOf(window), 'Rechner', 'S', false],
+        ['WindowAppeared', idOf(other), 'gedit', 'G', false],
+        ['WindowActivated', idOf(other)],
+    ]);
+    ext.disable();
+    assertEqual([shell.handlers.size, handlersLeft([window, other])], [0, 0]);
+    window.setTitle('T');
+    shell.open(makeWindow({wmClass: 'Rechner'}));
+    assertEqual(reports().length, told + 3, 'told after disable');
 });
 
 // --- running ------------------------------------------------------------------------

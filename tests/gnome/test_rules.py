@@ -1,0 +1,309 @@
+"""Programs kept on top by rule, the real Kippwerk under the headless GNOME
+Shell with its extension: the rule made and ended from the tray menu as the
+top bar shows it, the windows that rules put on top as they appear and at the
+start, the list of the windows on top with its take-down and "Alle lösen",
+"Aktiv" off, a hand-written rule with a title pattern, a damaged rule line,
+and a ruled window the user took down with the hotkey. Native windows carry
+their program's name as the Wayland app_id, which the Shell gives as the
+window's class."""
+
+from __future__ import annotations
+
+import sys
+
+import pytest
+from gi.repository import GLib
+
+import gnome_session as gs
+from gnome_session import CTRL_ALT_T, HERE, wait_for
+
+pytestmark = pytest.mark.skipif(not gs.TRAY_INSTALLED,
+                                reason="no tray host (gnome-shell-extension-appindicator)")
+
+SECTION = "[Immer im Vordergrund]"
+LIST = "Immer im Vordergrund"
+QUOTE_OPEN, QUOTE_CLOSE, DASH = "\u201E", "\u201C", "\u2013"
+# The menu as drawn goes to stderr; the last item of each drawing ends it.
+DRAWN = "Kippwerk beenden"
+
+
+def program_item(program: str) -> str:
+    return f"{QUOTE_OPEN}{program}{QUOTE_CLOSE} immer im Vordergrund"
+
+
+def open_window(gnome, title: str, program: str) -> None:
+    """A native window of `program`; returns once the Shell has it (a window
+    kept above may keep it from the focus)."""
+    proc = gnome.start([sys.executable, HERE / "testwindow.py", title, program],
+                       gnome.root / "testwindow.log", env={"GDK_BACKEND": "wayland"})
+    gnome.case_programs.append((proc, title))
+    wait_for(f"'{title}' to open", lambda: gnome.window(title)[0])
+
+
+def activate(gnome, title: str) -> None:
+    """Gives the window the focus, as a click on it does; again while it has
+    not taken it (a window not yet shown on the screen lets it pass)."""
+    def focused():
+        if gnome.window(title)[2]:
+            return True
+        assert gnome.probe("Activate", "(s)", (title,)), f"no window '{title}'"
+        return False
+
+    wait_for(f"'{title}' to have the focus", focused)
+
+
+def up(gnome, title: str) -> None:
+    wait_for(f"'{title}' on top", lambda: gnome.above(title))
+
+
+def down(gnome, title: str) -> None:
+    wait_for(f"'{title}' no longer on top", lambda: not gnome.above(title))
+
+
+def rule_lines(program) -> list[str]:
+    lines = program.settings_text().splitlines()
+    if SECTION not in lines:
+        return []
+    rest = lines[lines.index(SECTION) + 1:]
+    end = next((i for i, line in enumerate(rest) if line.startswith("[")), len(rest))
+    return [line for line in rest[:end] if line.strip()]
+
+
+class TrayMenu:
+    """Kippwerk's tray menu as a person meets it: opened in the top bar by the
+    tray host, its items as the Shell shows them, clicked as the host passes
+    a click on (dbusmenu)."""
+
+    def __init__(self, gnome, program):
+        self.gnome = gnome
+        self.program = program
+
+    def start(self, settings: list[str] | None = None):
+        if settings is not None:
+            self.program.settings.write_text("\n".join(settings) + "\n")
+        self.proc = self.program.start_ready(
+            env={"QT_LOGGING_RULES": "kippwerk.menu.info=true"})
+        return self.proc
+
+    def _drawn(self) -> int:
+        return sum(1 for line in self.program.stderr(self.proc).splitlines()
+                   if line.endswith(DRAWN))
+
+    def _layout(self):
+        item = wait_for("Kippwerk's item in the tray host", self.program.tray_item)
+        menu = self.program._property(*item, "org.kde.StatusNotifierItem", "Menu")
+        _, layout = self.program._bus(item[0], menu, "com.canonical.dbusmenu", "GetLayout",
+                                      "(iias)", (0, -1, []))
+        return item, menu, layout
+
+    @staticmethod
+    def _label(props) -> str:
+        return props.get("label", "").replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+    def _lines(self, layout) -> list[str]:
+        """The items down to the first of the items of today: "[x]"/"[ ]" for
+        a check box, ">>>" for a submenu, "(grau)" for a greyed one, a
+        submenu's items indented by four blanks."""
+        lines = []
+
+        def line(props, indent):
+            if props.get("type") == "separator":
+                return f"{indent}---"
+            mark = (">>>" if props.get("children-display") == "submenu"
+                    else "   " if props.get("toggle-type", "") == ""
+                    else "[x]" if props.get("toggle-state") == 1 else "[ ]")
+            grey = "" if props.get("enabled", True) else " (grau)"
+            return f"{indent}{mark} {self._label(props)}{grey}"
+
+        for _, props, children in layout[2]:
+            if self._label(props) == "Aktiv":
+                break
+            lines.append(line(props, ""))
+            for _, sub, _ in children:
+                lines.append(line(sub, "    "))
+        return lines
+
+    def head(self) -> list[str]:
+        """Opens the menu in the top bar, returns its rules' items once the
+        Shell shows what Kippwerk drew on this opening, and closes it again."""
+        drawn = self._drawn()
+        item = wait_for("Kippwerk's item in the tray host", self.program.tray_item)
+        try:
+            wait_for("the menu open in the top bar",
+                     lambda: self.gnome.probe("TrayMenu", "(s)", (item[0],)))
+            wait_for("Kippwerk to draw its menu", lambda: self._drawn() > drawn)
+
+            def settled():
+                _, _, layout = self._layout()
+                top = [self._label(p) for _, p, _ in layout[2] if p.get("type") != "separator"]
+                shown = [x for x in self.gnome.probe("TrayMenu", "(s)", (item[0],)) if x]
+                return self._lines(layout) if shown == top else None
+
+            return wait_for("the top bar to show the menu Kippwerk drew", settled)
+        finally:
+            self.gnome.probe("TrayMenu", "(s)", ("",))
+
+    def click(self, label: str, within: str | None = None) -> None:
+        """Opens the menu and clicks the item (in the submenu `within`)."""
+        self.head()
+        item, menu, layout = self._layout()
+        nodes = layout[2]
+        if within is not None:
+            nodes = next(c for _, p, c in nodes if self._label(p) == within)
+        ident = next((i for i, p, _ in nodes if self._label(p) == label), None)
+        assert ident is not None, f"no menu item {label!r} in {self._lines(layout)}"
+        self.program._bus(item[0], menu, "com.canonical.dbusmenu", "Event", "(isvu)",
+                          (ident, "clicked", GLib.Variant("i", 0), 0))
+
+
+@pytest.fixture
+def menu(gnome, program):
+    return TrayMenu(gnome, program)
+
+
+def test_rule_from_the_menu_then_new_windows_and_after_a_restart(gnome, program, menu):
+    menu.start()
+    open_window(gnome, "Rechner eins", "Rechner")
+    activate(gnome, "Rechner eins")
+    head = menu.head()
+    assert head[:1] == [f"[ ] {program_item('Rechner')}"], head
+    menu.click(head[0][4:])
+    up(gnome, "Rechner eins")
+    wait_for("the rule in the settings file", lambda: rule_lines(program) == ["Regel1=Rechner"])
+    open_window(gnome, "Rechner zwei", "Rechner")
+    up(gnome, "Rechner zwei")
+    activate(gnome, "Rechner eins")
+    assert menu.head()[0] == f"[x] {program_item('Rechner')}"
+    assert program.sounds() == [], "a rule is applied without a sound"
+    program.stop(menu.proc)
+
+    menu.start()
+    open_window(gnome, "Rechner drei", "Rechner")
+    up(gnome, "Rechner drei")
+
+
+def test_rule_removed_takes_the_programs_windows_down(gnome, program, menu):
+    menu.start(["[General]", "Sound=0", SECTION, "Regel1=Rechner"])
+    open_window(gnome, "Rechner", "Rechner")
+    up(gnome, "Rechner")
+    activate(gnome, "Rechner")
+    assert menu.head()[0] == f"[x] {program_item('Rechner')}"
+    menu.click(program_item("Rechner"))
+    down(gnome, "Rechner")
+    wait_for("the rule gone from the file", lambda: rule_lines(program) == [])
+    assert "Sound=0" in program.settings_text(), "the file's other lines stay"
+    # Removed, the rule no longer puts a new window up: the window after it is
+    # the control that the first reached Kippwerk.
+    open_window(gnome, "Rechner neu", "Rechner")
+    open_window(gnome, "Anderes neu", "Anders")
+    activate(gnome, "Anderes neu")
+    assert menu.head()[0] == f"[ ] {program_item('Anders')}"
+    assert not gnome.above("Rechner neu")
+
+
+def test_windows_open_at_the_start_and_a_title_pattern(gnome, program, menu):
+    open_window(gnome, "Rechner Notiz", "Rechner")
+    open_window(gnome, "Rechner Liste", "Rechner")
+    menu.start([SECTION, "Regel1 = Rechner | *Notiz*"])
+    up(gnome, "Rechner Notiz")
+    open_window(gnome, "Zweite Notiz", "Rechner")
+    up(gnome, "Zweite Notiz")
+    assert not gnome.above("Rechner Liste"), "a window whose title does not match stays down"
+
+
+def test_the_list_of_windows_on_top(gnome, program, menu):
+    open_window(gnome, "Rechner", "Rechner")
+    open_window(gnome, "Eigenes oben", "Fremd")
+    assert gnome.probe("MakeAbove", "(s)", ("Eigenes oben",))
+    open_window(gnome, "Unten", "Anders")
+    menu.start([SECTION, "Regel1=Rechner"])
+    up(gnome, "Rechner")
+    activate(gnome, "Unten")
+    head = menu.head()
+    ruled_entry = f"Rechner {DASH} Rechner (per Regel)"
+    assert head == [f"[ ] {program_item('Anders')}", f">>> {LIST}",
+                    f"    [x] {ruled_entry}", f"        Eigenes oben {DASH} Fremd",
+                    "    ---", "        Alle lösen", "---"], head
+    menu.click(ruled_entry, within=LIST)
+    down(gnome, "Rechner")
+    # Taken down by the user, the ruled window stays down when activated.
+    activate(gnome, "Rechner")
+    activate(gnome, "Unten")
+    head = menu.head()
+    assert head[2:4] == [f"        Eigenes oben {DASH} Fremd", "    ---"], head
+    menu.click("Alle lösen", within=LIST)
+    down(gnome, "Eigenes oben")
+    head = menu.head()
+    assert head[1:] == [f">>> {LIST}", "        (keine) (grau)", "---"], head
+    assert not gnome.above("Rechner"), "the ruled window stayed down"
+    assert rule_lines(program) == ["Regel1=Rechner"], "the rule stays"
+
+
+def test_aktiv_off_applies_no_rule(gnome, program, menu):
+    menu.start(["[General]", "Aktiv=0", SECTION, "Regel1=Rechner"])
+    open_window(gnome, "Rechner", "Rechner")
+    activate(gnome, "Rechner")
+    # The menu's item names the window: its appearance reached Kippwerk.
+    assert menu.head()[0] == f"[x] {program_item('Rechner')}"
+    assert not gnome.above("Rechner"), "with Aktiv off no rule applies"
+    program.menu_click("Aktiv")
+    up(gnome, "Rechner")
+
+
+def test_damaged_rule_line_is_told_and_kept(gnome, program, menu):
+    menu.start([SECTION, "Regel1=| kaputt", "Regel2=Rechner"])
+    told = f"Regel {QUOTE_OPEN}Regel1=| kaputt{QUOTE_CLOSE} nicht lesbar, übersprungen"
+    wait_for("the damaged line in the tooltip", lambda: told in (program.tooltip() or ""))
+    open_window(gnome, "Rechner", "Rechner")
+    up(gnome, "Rechner")
+    program.menu_click("Sound")
+    wait_for("Sound=0 saved", lambda: "Sound=0" in program.settings_text())
+    assert rule_lines(program) == ["Regel1=| kaputt", "Regel2=Rechner"], rule_lines(program)
+
+
+def test_taken_down_with_the_hotkey_stays_down_while_new_ones_go_up(gnome, program, menu):
+    menu.start([SECTION, "Regel1=Rechner"])
+    open_window(gnome, "Rechner eins", "Rechner")
+    up(gnome, "Rechner eins")
+    activate(gnome, "Rechner eins")
+    gnome.tap(*CTRL_ALT_T)
+    down(gnome, "Rechner eins")
+    open_window(gnome, "Anderes Fenster", "Anders")
+    activate(gnome, "Anderes Fenster")
+    activate(gnome, "Rechner eins")
+    # A new window of the program goes up: the activation before it was seen.
+    open_window(gnome, "Rechner zwei", "Rechner")
+    up(gnome, "Rechner zwei")
+    assert not gnome.above("Rechner eins"), "the window the user took down stays down"
+
+
+def test_the_extension_switched_off_and_on_reports_its_windows_anew(gnome, program, menu):
+    menu.start([SECTION, "Regel1=Rechner"])
+    open_window(gnome, "Rechner", "Rechner")
+    up(gnome, "Rechner")
+    shell = ("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions")
+    assert gnome.bus.call(*shell, "DisableExtension", "(s)", (gs.EXTENSION_UUID,))
+    wait_for("the tooltip to tell", lambda: "ausgeschaltet" in (program.tooltip() or ""))
+    open_window(gnome, "Anders", "Anders")
+    activate(gnome, "Anders")
+    assert gnome.bus.call(*shell, "EnableExtension", "(s)", (gs.EXTENSION_UUID,))
+    wait_for("the tooltip to clear", lambda: "ausgeschaltet" not in (program.tooltip() or ""))
+    # Reported anew: the menu names the focused window, the list the ruled one.
+    wait_for("the windows reported anew",
+             lambda: menu.head()[:3] == [f"[ ] {program_item('Anders')}", f">>> {LIST}",
+                                         f"    [x] Rechner {DASH} Rechner (per Regel)"])
+
+
+def test_a_window_that_refuses_to_go_up_is_told_and_kippwerk_goes_on(gnome, program, menu):
+    proc = menu.start()
+    open_window(gnome, "Stur", "Stur")
+    assert gnome.probe("Refuse", "(s)", ("Stur",))
+    activate(gnome, "Stur")
+    menu.click(program_item("Stur"))
+    wait_for("the refusal on stderr",
+             lambda: "die GNOME-Erweiterung konnte das Fenster nicht ändern" in program.stderr(proc))
+    assert not gnome.above("Stur")
+    # The rule holds all the same: a new window of the program goes up.
+    open_window(gnome, "Stur zwei", "Stur")
+    up(gnome, "Stur zwei")
+    assert rule_lines(program) == ["Regel1=Stur"]

@@ -195,3 +195,33 @@ def test_taken_down_with_the_hotkey_stays_down_until_closed(session):
     session.open_program_window("Rechner eins", "Rechner")
     wait_above(session, "Rechner eins")
     exit_through_menu(session, proc)
+
+
+def test_hotkey_script_loaded_anew_keeps_the_windows(session):
+    # While another program holds the keys, each retry loads the hotkey's script anew.
+    assert session.other_program_takes_ctrl_alt_t()
+    session.settings.write_text(ini(SECTION, "Regel1=Rechner"))
+    session.open_program_window("Rechner eins", "Rechner")
+    proc = session.start_kippwerk(env={"KIPPWERK_RETRY_MS": "1000"})
+    wait_for("the tooltip about the taken keys",
+             lambda: session.tooltip() == "Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+    wait_above(session, "Rechner eins")
+    log = session.root / f"kippwerk-{session.starts}.log"
+    wait_for("three tries for the keys",
+             lambda: log.read_text(errors="replace").count("schon belegt") >= 3)
+    session.open_program_window("Rechner zwei", "Rechner")
+    wait_above(session, "Rechner zwei")
+    session.open_window("Unten")
+    session.activate("Unten")
+    head = session.menu_head()
+    assert head[1:5] == [">>> Immer im Vordergrund",
+                         f"    [x] Rechner eins {DASH} Rechner (per Regel)",
+                         f"    [x] Rechner zwei {DASH} Rechner (per Regel)", "    ---"], \
+        f"each window once in the list: {head}"
+    # Once the keys are free, the next try takes them: a press flips.
+    session.other_program_lets_go()
+    wait_for("Kippwerk's keys in the system's shortcuts", session.kippwerk_holds_keys)
+    session.activate("Rechner zwei")
+    session.press()
+    wait_above(session, "Rechner zwei", False)
+    exit_through_menu(session, proc)

@@ -103,11 +103,13 @@ function kippwerkRemoved(w) {
     kippwerkCall("WindowClosed", [id]);
 }
 
-// The desktop or no window at all leaves no application window active; a
-// panel, a popup or Kippwerk's own (its tray menu) leaves the last one as it
-// was, so that the menu names the window the user had before.
+// The desktop leaves no application window active; a panel, a popup or
+// Kippwerk's own (its tray menu) leaves the last one as it was, so that the
+// menu names the window the user had before. So does no window at all: KWin
+// takes the focus away when a panel that takes no focus (waybar) is clicked.
 function kippwerkActivated(w) {
-    if (!w || w.desktopWindow) return kippwerkCall("WindowActivated", [""]);
+    if (!w) return;
+    if (w.desktopWindow) return kippwerkCall("WindowActivated", [""]);
     if (kippwerkNotApplication(w)) return;
     var id = kippwerkId(w);
     if (!kippwerkReported[id]) kippwerkAppeared(w);

@@ -187,7 +187,7 @@ test("a window added, changed and closed is reported; Kippwerk's answer is appli
     for (const generation of [5, 6]) {
         const { calls, add, remove } = load({ generation, reportWindows: true, shortcuts: [],
                                               answers: { WindowAppeared: "above" } });
-        assert.deepEqual(calls.splice(0), [[...bus, "WindowActivated", ""]], "none active at first");
+        assert.deepEqual(calls.splice(0), [], "none active at first: nothing to tell");
         const w = makeWindow({ resourceClass: "Rechner", caption: "Rechner" });
         const first = appeared(w);
         add(w);
@@ -200,7 +200,7 @@ test("a window added, changed and closed is reported; Kippwerk's answer is appli
     }
 });
 
-test("activation: an application window by its id, the desktop or none as empty, a panel, popup or Kippwerk's own not at all", () => {
+test("activation: an application window by its id, the desktop as empty, a panel, popup, Kippwerk's own or none not at all", () => {
     const { calls, add, activate } = load({ reportWindows: true, shortcuts: [],
                                             answers: { WindowActivated: "above" } });
     const w = makeWindow({ caption: "Editor" });
@@ -217,7 +217,7 @@ test("activation: an application window by its id, the desktop or none as empty,
     activate(null);
     assert.deepEqual(calls, [[...bus, "WindowActivated", w.internalId],
                              [...bus, "WindowChanged", w.internalId, "Editor", true],
-                             [...bus, "WindowActivated", ""], [...bus, "WindowActivated", ""]]);
+                             [...bus, "WindowActivated", ""]]);
 });
 
 test("a window that only the task bar leaves out (a dialog) is an application's", () => {

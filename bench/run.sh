@@ -27,6 +27,8 @@ echo "Linux: start-up, latency, one-shot and 60 s idle ..." >&2
 bench/linux.sh >"$WORK/results.txt"
 echo "GNOME: a ruled window's time to be on top under the headless Shell ..." >&2
 python3 bench/gnome.py >>"$WORK/results.txt"
+echo "KWin: a ruled window's time to be kept above, headless ..." >&2
+bench/kwin.sh >>"$WORK/results.txt"
 echo "Windows: sizes, imports and latency under Wine ..." >&2
 bench/windows.sh >>"$WORK/results.txt"
 echo "Linux: a 12 MB settings file, and the one-shot's floor ..." >&2

@@ -179,6 +179,13 @@ def main():
         f"kept above, by the Shell's clock ({rule_gnome.get('n', 0) if rule_gnome else 0} windows; "
         f"{rules} rules in the settings file) | {spread(rule_gnome)} | | | |"
     )
+    rule_kwin = results.get(("rule-kwin", "kippwerk"))
+    if rule_kwin:
+        out.append(
+            f"| Rule under headless KWin: a window of a ruled program added to the workspace → kept "
+            f"above, as a script in KWin sees it, ms resolution ({rule_kwin.get('n', 0)} windows; "
+            f"{rules} rules) | {spread(rule_kwin)} | | | |"
+        )
     seconds = ik.get("seconds") or ix.get("seconds") or "60"
     out.append(
         f"| Idle {seconds} s (Kippwerk with {rules} rules): voluntary context switches, all threads (involuntary) "

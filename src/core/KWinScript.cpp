@@ -59,21 +59,42 @@ std::string KWinShortcutName(std::uint32_t code) {
     return "Kippwerk " + std::to_string(code);
 }
 
-std::string KWinScriptPrelude(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
-                              const KWinCallee& callee, bool askAtOnce) {
+std::string KWinScriptPrelude(KWinGeneration generation, const KWinScriptJob& job,
+                              const KWinCallee& callee) {
     const bool plasma5 = generation == KWinGeneration::Plasma5;
+    const std::string window = plasma5 ? "client" : "window";
+    const std::string Window = plasma5 ? "Client" : "Window";
     std::string text = std::string("// Kippwerk's prelude for Plasma ") + (plasma5 ? "5" : "6") +
-                       ".\nfunction kippwerkActiveWindow() { return workspace." +
-                       (plasma5 ? "activeClient" : "activeWindow") + "; }\n";
+                       ".\nfunction kippwerkActiveWindow() { return workspace.active" + Window +
+                       "; }\n";
+    text += "function kippwerkWindowList() { return workspace." + window + "List(); }\n";
+    for (const char* event : {"Added", "Removed", "Activated"})
+        text += std::string("function kippwerkOnWindow") + event + "(f) { workspace." + window +
+                event + ".connect(f); }\n";
     text += "var kippwerkCallee = [" + Quoted(callee.Service) + ", " + Quoted(callee.Path) + ", " +
             Quoted(callee.Interface) + "];\n";
     text += "var kippwerkShortcuts = [";
-    for (std::size_t i = 0; i < shortcuts.size(); ++i)
-        text += std::string(i ? ", " : "") + "[" + Quoted(shortcuts[i].Name) + ", " +
-                Quoted(shortcuts[i].Keys) + "]";
+    for (std::size_t i = 0; i < job.Shortcuts.size(); ++i)
+        text += std::string(i ? ", " : "") + "[" + Quoted(job.Shortcuts[i].Name) + ", " +
+                Quoted(job.Shortcuts[i].Keys) + "]";
     text += "];\n";
-    text += std::string("var kippwerkAskAtOnce = ") + (askAtOnce ? "true" : "false") + ";\n";
+    text += std::string("var kippwerkAskAtOnce = ") + (job.AskAtOnce ? "true" : "false") + ";\n";
+    text += std::string("var kippwerkReportWindows = ") + (job.ReportWindows ? "true" : "false") +
+            ";\n";
+    text += "var kippwerkChanges = [";
+    for (std::size_t i = 0; i < job.Changes.size(); ++i)
+        text += std::string(i ? ", " : "") + "[" + Quoted(job.Changes[i].first) + ", " +
+                (job.Changes[i].second ? "true" : "false") + "]";
+    text += "];\n";
     return text;
+}
+
+std::string KWinScriptPrelude(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
+                              const KWinCallee& callee, bool askAtOnce) {
+    KWinScriptJob job;
+    job.Shortcuts = shortcuts;
+    job.AskAtOnce = askAtOnce;
+    return KWinScriptPrelude(generation, job, callee);
 }
 
 std::string KWinScriptObjectPath(KWinGeneration generation, int id) {

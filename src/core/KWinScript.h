@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kippwerk {
@@ -24,8 +25,23 @@ struct KWinShortcut {
     std::string Keys;  // a Qt key sequence in its portable text form
 };
 
+// What one loaded script does; a script may do any of it.
+struct KWinScriptJob {
+    // The shortcuts to register; each press asks Kippwerk.
+    std::vector<KWinShortcut> Shortcuts;
+    // Asks Kippwerk once for the active window as soon as it runs (a start switch's flip).
+    bool AskAtOnce = false;
+    // Tells Kippwerk of every application window there is, then follows them:
+    // added, closed, activated, their titles and keep-above states.
+    bool ReportWindows = false;
+    // Keep-above states to give windows at once, by their ids: [id, above].
+    std::vector<std::pair<std::string, bool>> Changes;
+};
+
 inline constexpr std::string_view kKWinScriptPluginName = "kippwerk";
 inline constexpr std::string_view kKWinOneShotPluginName = "kippwerk-once";
+inline constexpr std::string_view kKWinWindowsPluginName = "kippwerk-windows";
+inline constexpr std::string_view kKWinChangesPluginName = "kippwerk-changes";
 inline constexpr std::string_view kKWinPressMethod = "Press";
 inline constexpr std::string_view kKWinFlippedMethod = "Flipped";
 
@@ -38,8 +54,9 @@ std::string KWinShortcutName(std::uint32_t code);
 
 // The prelude that Kippwerk's KWin script (a JavaScript file of its own)
 // starts with: what differs between Plasma generations, where Kippwerk is on
-// the bus, the shortcuts to register, and whether to ask for the active window
-// at once (a start switch's single flip).
+// the bus, and the script's job.
+std::string KWinScriptPrelude(KWinGeneration generation, const KWinScriptJob& job,
+                              const KWinCallee& callee);
 std::string KWinScriptPrelude(KWinGeneration generation, const std::vector<KWinShortcut>& shortcuts,
                               const KWinCallee& callee, bool askAtOnce);
 

@@ -3,16 +3,20 @@
 
 #include "KWinProgram.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <chrono>
 #include <iostream>
 #include <string>
 
 #include "CommandLine.h"
 #include "CompositorPress.h"
+#include "CompositorWindows.h"
 #include "InstanceLockName.h"
 #include "KWinHotKeyPlatform.h"
 #include "KWinOneShot.h"
 #include "KWinScripting.h"
+#include "KWinWindowScripts.h"
 #include "KippwerkService.h"
 #include "Settings.h"
 #include "ThemeSound.h"
@@ -30,14 +34,30 @@ class KWinWay : public TrayWay {
     KWinWay(KWinScripting& scripting, ThemeSound& sound, std::filesystem::path folder)
         : Folder_(std::move(folder)),
           Press_([&sound](BeepKind kind) { sound.Play(kind); }),
+          Ruled_([this](const std::string& id, bool above) { return Scripts_.Send(id, above); }),
           HotKeys_(scripting, Folder_ / "kippwerk.js",
-                   {kKippwerkService, kKippwerkPath, kKippwerkInterface}) {
+                   {kKippwerkService, kKippwerkPath, kKippwerkInterface}),
+          Scripts_(scripting, Folder_, {kKippwerkService, kKippwerkPath, kKippwerkInterface}) {
+        Service_.Windows = &Ruled_;
         Service_.OnPress = [this](const std::string& name, bool hasWindow, bool above) {
-            Press_.Begin(hasWindow, above);
+            // The window the script reported active last is the one it flips.
+            Press_.Begin(hasWindow, above, Ruled_.Active());
             HotKeys_.Pressed(name);
             return std::string(Press_.Answer());
         };
         Service_.OnFlipped = [this](bool changed) { Press_.Flipped(changed); };
+        // Once for all the reports of one turn of the loop: a script's start reports many.
+        Service_.OnWindowReport = [this] {
+            if (RedrawQueued_ || !RedrawHead_) return;
+            RedrawQueued_ = true;
+            QMetaObject::invokeMethod(
+                &Redraws_,
+                [this] {
+                    RedrawQueued_ = false;
+                    if (RedrawHead_) RedrawHead_();
+                },
+                Qt::QueuedConnection);
+        };
     }
 
     IWindowSystem& Windows() override { return Press_; }
@@ -47,20 +67,40 @@ class KWinWay : public TrayWay {
     // The folder is the Wayland display's own.
     std::filesystem::path LockFolder() override { return Folder_; }
     std::string LockName() override { return kInstanceLockName; }
+    // The windows as KWin's script reports them; their programs by resource class.
+    IRuledWindows* RuledWindows() override { return &Ruled_; }
+    WindowHandle MenuForeground() override { return Ruled_.Active(); }
+    void RedrawMenuHead(std::function<void()> redraw) override { RedrawHead_ = std::move(redraw); }
 
+    // The windows' script comes first, before the hotkey's: it stays while the
+    // hotkey's is loaded anew, and KWin takes scripts out best in the reverse order.
     void Keeping() override {
-        if (const auto error = Service_.Register())
+        if (const auto error = Service_.Register()) {
             std::cerr << "kippwerk: KWin erreicht Kippwerk nicht: " << *error << "\n";
+            return;
+        }
+        Scripts_.Start();
     }
 
     // KWin answers later: a shortcut it refuses is lost like a grab on X11.
+    // The windows' reports reach the form once the loop runs.
     void Created(TKippF& form, std::function<void()>) override {
         HotKeys_.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
+        Ruled_.OnAppeared = [&form](WindowHandle window) { form.WindowAppeared(window); };
+        Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
+        Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
     }
 
     // The script and its shortcut go with the hotkey, once KWin has them
     // back; the bus name goes too, so that the next Kippwerk can take it.
     void ConfirmHotKeyGivenBack() override {
+        // The form is done: reports that still come are refused.
+        Service_.Windows = nullptr;
+        RedrawHead_ = nullptr;
+        Ruled_.OnAppeared = Ruled_.OnActivated = Ruled_.OnClosed = nullptr;
+        if (!Scripts_.Stop(kGiveBackTimeout))
+            std::cerr
+                << "kippwerk: KWin hat das Skript für die Fenster nicht rechtzeitig entladen\n";
         HotKeys_.OnGrabLost = nullptr;
         if (!HotKeys_.Settle(kGiveBackTimeout))
             std::cerr << "kippwerk: KWin hat das Kippwerk-Skript nicht rechtzeitig entladen\n";
@@ -71,8 +111,15 @@ class KWinWay : public TrayWay {
     std::filesystem::path Folder_;
     UsKeyboardLayouts Layouts_;
     CompositorPress Press_;
+    // Before the service, which reports to it while anything runs the loop.
+    CompositorWindows Ruled_;
     KippwerkService Service_;
     KWinHotKeyPlatform HotKeys_;
+    KWinWindowScripts Scripts_;
+    std::function<void()> RedrawHead_;
+    bool RedrawQueued_ = false;
+    // Owns the queued redraw: none comes once the way is gone.
+    QObject Redraws_;
 };
 
 }  // namespace

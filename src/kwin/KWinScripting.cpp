@@ -1,5 +1,7 @@
 #include "KWinScripting.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <chrono>
 
 #include "SessionBusCall.h"
@@ -61,8 +63,63 @@ KWinScripting::KWinScripting() {
     Generation_ = KWinGenerationFromSupportInformation(text.toStdString());
 }
 
+void KWinScripting::Enqueue(Turn turn) {
+    Turns_.push_back(std::move(turn));
+    if (!Busy_) Next();
+}
+
+void KWinScripting::Next() {
+    if (Busy_ || Turns_.empty()) return;
+    Busy_ = true;
+    auto turn = std::move(Turns_.front());
+    Turns_.pop_front();
+    turn([this] {
+        Busy_ = false;
+        // From the loop: a turn that ends within its caller's call starts no other in there.
+        QMetaObject::invokeMethod(
+            &Calls_, [this] { Next(); }, Qt::QueuedConnection);
+    });
+}
+
 void KWinScripting::Load(const QString& file, const QString& pluginName, QObject* context,
                          std::function<void(std::optional<QString>)> done) {
+    Enqueue([this, file, pluginName, guard = QPointer<QObject>(context),
+             done = std::move(done)](std::function<void()> finished) {
+        LoadNow(file, pluginName, [guard, done, finished](std::optional<QString> error) {
+            finished();
+            if (guard) done(std::move(error));
+        });
+    });
+}
+
+void KWinScripting::Unload(const QString& pluginName, QObject* context,
+                           std::function<void(bool)> done) {
+    Enqueue([this, pluginName, guard = QPointer<QObject>(context),
+             done = std::move(done)](std::function<void()> finished) {
+        UnloadNow(pluginName, [guard, done, finished](bool unloaded) {
+            finished();
+            if (guard) done(unloaded);
+        });
+    });
+}
+
+void KWinScripting::RunOnce(const QString& file, const QString& pluginName, QObject* context,
+                            std::function<void(std::optional<QString>)> done) {
+    Enqueue([this, file, pluginName, guard = QPointer<QObject>(context),
+             done = std::move(done)](std::function<void()> finished) {
+        LoadNow(file, pluginName,
+                [this, pluginName, guard, done, finished](std::optional<QString> error) {
+                    UnloadNow(pluginName, [guard, done, finished, error](bool) {
+                        finished();
+                        if (guard) done(error);
+                    });
+                });
+    });
+}
+
+void KWinScripting::LoadNow(const QString& file, const QString& pluginName,
+                            std::function<void(std::optional<QString>)> done) {
+    QObject* context = &Calls_;
     const auto generation = Generation_;
     auto run = [generation, context, done](const QDBusMessage& loaded) {
         if (Failed(loaded))
@@ -79,17 +136,15 @@ void KWinScripting::Load(const QString& file, const QString& pluginName, QObject
                 done(std::nullopt);
             });
     };
-    Unload(
-        pluginName, context,
-        [file, pluginName, context, done, run = std::move(run)](bool unloaded) {
-            if (!unloaded)
-                return done(QStringLiteral("ein früheres Kippwerk-Skript bleibt in KWin geladen"));
-            SessionBusCallLater(Scripting("loadScript"), {file, pluginName}, context, run);
-        });
+    UnloadNow(pluginName, [file, pluginName, context, done, run = std::move(run)](bool unloaded) {
+        if (!unloaded)
+            return done(QStringLiteral("ein früheres Kippwerk-Skript bleibt in KWin geladen"));
+        SessionBusCallLater(Scripting("loadScript"), {file, pluginName}, context, run);
+    });
 }
 
-void KWinScripting::Unload(const QString& pluginName, QObject* context,
-                           std::function<void(bool)> done) {
+void KWinScripting::UnloadNow(const QString& pluginName, std::function<void(bool)> done) {
+    QObject* context = &Calls_;
     AskLoaded(pluginName, context,
               [pluginName, context, done = std::move(done)](std::optional<bool> loaded) {
                   if (!loaded) return done(false);

@@ -15,4 +15,9 @@ std::string KippwerkOneShotScriptText(KWinGeneration generation, const KWinCalle
     return KWinScriptPrelude(generation, {}, callee, true) + std::string(kKippwerkScriptBody);
 }
 
+std::string KippwerkScriptText(KWinGeneration generation, const KWinScriptJob& job,
+                               const KWinCallee& callee) {
+    return KWinScriptPrelude(generation, job, callee) + std::string(kKippwerkScriptBody);
+}
+
 }  // namespace kippwerk

@@ -17,4 +17,8 @@ std::string KippwerkScriptText(KWinGeneration generation,
 // start switches; no shortcut.
 std::string KippwerkOneShotScriptText(KWinGeneration generation, const KWinCallee& callee);
 
+// The script for any job: reporting the windows, or giving them changes.
+std::string KippwerkScriptText(KWinGeneration generation, const KWinScriptJob& job,
+                               const KWinCallee& callee);
+
 }  // namespace kippwerk

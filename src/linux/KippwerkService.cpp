@@ -119,15 +119,19 @@ bool KippwerkService::HandleWindowReport(const QDBusMessage& message,
             message.createErrorReply(QDBusError::NotSupported, QStringLiteral("no rules here")));
         return true;
     }
-    if (member == QLatin1String("WindowAppeared"))
-        return reply(Windows->Appeared(text(0), text(1), text(2), arguments[3].toBool()));
-    if (member == QLatin1String("WindowChanged")) {
+    if (member == QLatin1String("WindowAppeared")) {
+        reply(Windows->Appeared(text(0), text(1), text(2), arguments[3].toBool()));
+    } else if (member == QLatin1String("WindowChanged")) {
         Windows->Changed(text(0), text(1), arguments[2].toBool());
-        return done();
+        done();
+    } else if (member == QLatin1String("WindowActivated")) {
+        reply(Windows->Activated(text(0)));
+    } else {
+        Windows->Closed(text(0));
+        done();
     }
-    if (member == QLatin1String("WindowActivated")) return reply(Windows->Activated(text(0)));
-    Windows->Closed(text(0));
-    return done();
+    if (OnWindowReport) OnWindowReport();
+    return true;
 }
 
 }  // namespace kippwerk

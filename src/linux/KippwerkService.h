@@ -26,6 +26,8 @@ class KippwerkService : public QDBusVirtualObject {
     std::function<void(bool changed)> OnFlipped;
     // Where the window reports go; they are refused while there is none.
     CompositorWindows* Windows = nullptr;
+    // After each window report that reached `Windows`, once it is answered.
+    std::function<void()> OnWindowReport;
 
     // Takes the object, and the bus name when `ownName`; the error text when that fails.
     std::optional<std::string> Register(bool ownName = true);

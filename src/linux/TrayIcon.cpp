@@ -105,12 +105,37 @@ std::unique_ptr<QAction> TrayIcon::HeadAction(TKippF& form, const TMenuItem& ite
     action->setEnabled(item.Enabled);
     const MenuItemId id = item.Id;
     const std::size_t index = item.Index;
-    QObject::connect(action.get(), &QAction::triggered, &Menu_,
-                     [&form, id, index] { form.MenuClick(id, index); });
+    QObject::connect(action.get(), &QAction::triggered, &Menu_, [this, &form, id, index] {
+        // Qt has flipped a checkable action by itself: drawn anew at the next opening.
+        HeadDrawn_.clear();
+        form.MenuClick(id, index);
+    });
     return action;
 }
 
+void TrayIcon::RedrawHead(TKippF& form) {
+    if (!Foreground_) return;
+    form.MenuOpening(Foreground_());
+    ShowHead(form);
+}
+
 void TrayIcon::ShowHead(TKippF& form) {
+    // Items drawn anew while a tray host shows the menu would flicker there.
+    std::string drawn;
+    const auto describe = [&drawn](const TMenuItem& item) {
+        drawn += item.Caption + '\x1f' + (item.IsSeparator() ? 's' : 'i') +
+                 (item.Checkable ? 'c' : '-') + (item.Checked ? 'x' : '-') +
+                 (item.Enabled ? 'e' : '-') + std::to_string(static_cast<int>(item.Id)) + '.' +
+                 std::to_string(item.Index) + '\x1e';
+    };
+    for (const TMenuItem& item : form.PopupMenu1.Head()) {
+        describe(item);
+        drawn += '\x1d';
+        for (const TMenuItem& subItem : item.SubItems) describe(subItem);
+        drawn += '\x1c';
+    }
+    if (drawn == HeadDrawn_ && !HeadActions_.empty()) return;
+    HeadDrawn_ = std::move(drawn);
     HeadActions_.clear();
     HeadMenus_.clear();
     QAction* before = Actions_.empty() ? nullptr : Menu_.actions().value(0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "KippForm.h"
@@ -27,6 +28,9 @@ class TrayIcon : public ITrayIcon {
     // With `foreground`, each opening asks it for the window in the foreground
     // and draws the rules' items for it above the others.
     void Attach(TKippF& form, std::function<WindowHandle()> foreground = {});
+    // Draws the rules' items for the window in the foreground now, ahead of
+    // the menu's opening; nothing when they are as drawn.
+    void RedrawHead(TKippF& form);
     // Says `advice` on stderr when the desktop has no tray to show the icon in;
     // the program runs on without one.
     void AdviseWithoutHost(const std::string& advice) const;
@@ -46,6 +50,8 @@ class TrayIcon : public ITrayIcon {
     // The rules' items of the menu now open; gone before the menu they are in.
     std::vector<std::unique_ptr<QMenu>> HeadMenus_;
     std::vector<std::unique_ptr<QAction>> HeadActions_;
+    // What the rules' items drawn show, to draw them only when that changes.
+    std::string HeadDrawn_;
 };
 
 }  // namespace kippwerk

@@ -65,10 +65,12 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     });
     retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
     // The window that a press would act on is the one the menu's rules' items name.
-    if (way.RuledWindows())
+    if (way.RuledWindows()) {
         tray.Attach(form, [&way] { return way.MenuForeground(); });
-    else
+        way.RedrawMenuHead([&tray, &form] { tray.RedrawHead(form); });
+    } else {
         tray.Attach(form);
+    }
     if (const auto advice = way.NoTrayHostAdvice(); advice && !application.TerminateRequested())
         tray.AdviseWithoutHost(*advice);
     form.FormCreate();

@@ -49,6 +49,10 @@ class TrayWay {
     virtual ProgramCase ProgramNames() { return ProgramCase::Exact; }
     // The window that had the foreground before the tray menu opened.
     virtual WindowHandle MenuForeground() { return Windows().GetForegroundWindow(); }
+    // A tray host that draws the menu itself (a StatusNotifierItem's) sizes it
+    // as it opens, before it sees items added then: a way that learns of its
+    // windows' changes calls `redraw` to draw the rules' items anew at once.
+    virtual void RedrawMenuHead(std::function<void()> /*redraw*/) {}
     // Returns once the platform has confirmed that the hotkey was given back,
     // so that the next instance finds it free when it takes the lock.
     virtual void ConfirmHotKeyGivenBack() {}

@@ -15,6 +15,8 @@ import time
 import uuid
 from pathlib import Path
 
+from gi.repository import Gio, GLib
+
 import kwin_screen
 import xwayland_display
 from processes import end_newest_first
@@ -73,6 +75,8 @@ class Session:
         self.kippwerk = None
         self.starts = 0
         self.pointer_proc = None
+        self.window_procs: dict[str, subprocess.Popen] = {}
+        self._bus = None
         home = root / "home"
         self.settings = home / ".config" / "Kippwerk.ini"
         self.kwin_log = root / "kwin.log"
@@ -204,18 +208,35 @@ class Session:
                           "org.kde.kwin.Scripting.isScriptLoaded", plugin) == "(true,)"
 
     def run_script(self, name, source):
-        """Runs a KWin script once; its print() lines go to KWin's log."""
-        plugin = f"{name}-{uuid.uuid4().hex}"
-        script = self.root / f"{plugin}.js"
-        script.write_text(source)
-        reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
-                           str(script), plugin)
-        assert reply, f"KWin did not load the script {name}: {getattr(self, 'last_error', '')}"
-        self.gdbus("org.kde.KWin", f"/{reply.strip('(,)')}", "org.kde.kwin.Script.run")
-        return plugin
+        """Runs a KWin script once, and returns once it has run; its print()
+        lines go to KWin's log. Plasma 5 numbers a script by the count of
+        scripts loaded: when a script before the last was unloaded, the new
+        one's number is still another's, whose object then takes the run.
+        Such a script is taken out and loaded anew, once the other is gone."""
+        end = time.monotonic() + TIMEOUT
+        while True:
+            plugin = f"{name}-{uuid.uuid4().hex}"
+            script = self.root / f"{plugin}.js"
+            script.write_text(f'print("ran {plugin}");\n' + source)
+            reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
+                               str(script), plugin)
+            assert reply, f"KWin did not load the script {name}: {getattr(self, 'last_error', '')}"
+            self.gdbus("org.kde.KWin", f"/{reply.strip('(,)')}", "org.kde.kwin.Script.run")
+            ran = f"ran {plugin}"
+            try:
+                wait_for(f"the script {name} to run",
+                         lambda: ran in self.kwin_log.read_text(errors="replace"),
+                         timeout=min(5, max(0.1, end - time.monotonic())))
+                return plugin
+            except AssertionError:
+                self.unload_script(plugin)
+                if time.monotonic() > end:
+                    raise
 
     def unload_script(self, plugin):
+        """Unloads a script, and returns once KWin has let it go."""
         self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", plugin)
+        wait_for(f"the script {plugin} gone", lambda: not self.script_loaded(plugin))
 
     def windows(self):
         """Caption -> (keepAbove, active), as KWin itself sees them."""
@@ -255,6 +276,20 @@ class Session:
         """A native Wayland window with that caption."""
         self.start([self.build.testwindow, caption], self.root / f"window-{caption}.log")
         wait_for(caption, lambda: caption in self.windows())
+
+    def open_program_window(self, caption, program, above=False):
+        """A window of the program `program` (its application id; its X11 class
+        under XWayland, where it asks to be kept above itself when `above`)."""
+        self.window_procs[caption] = self.start(
+            [self.build.testwindow, caption, program, *(["above"] if above else [])],
+            self.root / f"window-{caption}.log", env={"QT_QPA_PLATFORM": "xcb"} if above else None)
+        wait_for(caption, lambda: caption in self.windows())
+
+    def close_window(self, caption):
+        proc = self.window_procs.pop(caption)
+        proc.terminate()
+        proc.wait(TIMEOUT)
+        wait_for(f"{caption} closed", lambda: caption not in self.windows())
 
     def open_targets(self):
         """A native window and, with xterm there, an XWayland one; their captions."""
@@ -426,6 +461,84 @@ class Session:
         assert found, f"no menu item {label!r} in {layout}: {self.last_error}"
         assert self.gdbus(service, menu_path, "com.canonical.dbusmenu.Event", found.group(1),
                           "clicked", "<0>", "0", timeout=timeout) is not None, self.last_error
+
+    # --- the tray menu as the tray host reads it ------------------------------------
+
+    def bus(self):
+        if self._bus is None:
+            flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                     | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.env["DBUS_SESSION_BUS_ADDRESS"], flags, None, None)
+        return self._bus
+
+    def _call(self, name, path, interface, method, signature, args):
+        reply = self.bus().call_sync(name, path, interface, method,
+                                     GLib.Variant(signature, args) if signature else None, None,
+                                     Gio.DBusCallFlags.NONE, TIMEOUT * 1000, None)
+        return reply.unpack() if reply is not None else None
+
+    def _menu_path(self):
+        service, path = wait_for("Kippwerk's item in the tray host", self.tray_item)
+        (menu,) = self._call(service, path, "org.freedesktop.DBus.Properties", "Get", "(ss)",
+                             ("org.kde.StatusNotifierItem", "Menu"))
+        return service, menu
+
+    def _opened_menu(self):
+        """The menu's layout as a tray host reads it when it opens the menu."""
+        service, menu = self._menu_path()
+        self._call(service, menu, "com.canonical.dbusmenu", "AboutToShow", "(i)", (0,))
+        self._call(service, menu, "com.canonical.dbusmenu", "Event", "(isvu)",
+                   (0, "opened", GLib.Variant("i", 0), 0))
+        _, layout = self._call(service, menu, "com.canonical.dbusmenu", "GetLayout", "(iias)",
+                               (0, -1, []))
+        return service, menu, layout
+
+    def _close_menu(self, service, menu):
+        self._call(service, menu, "com.canonical.dbusmenu", "Event", "(isvu)",
+                   (0, "closed", GLib.Variant("i", 0), 0))
+
+    @staticmethod
+    def _menu_lines(node, indent=""):
+        """(line, id) for each visible item: "[x] label", "[ ] label", "(*) label",
+        ">>> label" for a submenu (its items follow, indented by four blanks),
+        "    label" for a plain one, "---" for a separator; " (grau)" when greyed."""
+        lines = []
+        for ident, props, children in node[2]:
+            if not props.get("visible", True):
+                continue
+            if props.get("type") == "separator":
+                lines.append((indent + "---", ident))
+                continue
+            label = props.get("label", "").replace("__", "\0").replace("_", "").replace("\0", "_")
+            toggle, state = props.get("toggle-type", ""), props.get("toggle-state", 0)
+            mark = (">>>" if props.get("children-display") == "submenu"
+                    else ("[x]" if state == 1 else "[ ]") if toggle == "checkmark"
+                    else ("(*)" if state == 1 else "( )") if toggle == "radio" else "   ")
+            grey = "" if props.get("enabled", True) else " (grau)"
+            lines.append((f"{indent}{mark} {label}{grey}", ident))
+            lines += Session._menu_lines((ident, props, children), indent + "    ")
+        return lines
+
+    def menu(self):
+        """The tray menu's lines, read as the tray host opens it."""
+        service, menu, layout = self._opened_menu()
+        self._close_menu(service, menu)
+        return [line for line, _ in self._menu_lines(layout)]
+
+    def menu_head(self):
+        """The rules' items above the menu's items of today, with their line."""
+        lines = self.menu()
+        return lines[:next(i for i, line in enumerate(lines) if line.endswith(" Aktiv"))]
+
+    def menu_choose(self, line):
+        """Opens the menu and clicks the item whose line (as menu() gives it) is `line`."""
+        service, menu, layout = self._opened_menu()
+        found = [ident for text, ident in self._menu_lines(layout) if text.strip() == line.strip()]
+        assert found, f"no menu item {line!r} in {[text for text, _ in self._menu_lines(layout)]}"
+        self._call(service, menu, "com.canonical.dbusmenu", "Event", "(isvu)",
+                   (found[0], "clicked", GLib.Variant("i", 0), 0))
+        self._close_menu(service, menu)
 
     def pid_of(self, name):
         reply = self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",

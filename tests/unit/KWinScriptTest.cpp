@@ -80,12 +80,69 @@ TEST(KWinScriptPreludeTest, NamesTheCalleeEveryShortcutAndWhetherToAskAtOnce) {
                 HasSubstr("var kippwerkShortcuts = [];\nvar kippwerkAskAtOnce = true;"));
 }
 
+struct WindowSpellingCase {
+    KWinGeneration Generation;
+    std::vector<std::string> Spellings;
+    std::vector<std::string> OtherSpellings;
+};
+
+class KWinScriptWindowsTest : public ::testing::TestWithParam<WindowSpellingCase> {};
+
+TEST_P(KWinScriptWindowsTest, FollowsTheWindowsInTheGenerationsSpellingOnly) {
+    KWinScriptJob job;
+    job.ReportWindows = true;
+    const auto text = KWinScriptPrelude(GetParam().Generation, job, kCallee);
+    for (const auto& spelling : GetParam().Spellings) EXPECT_THAT(text, HasSubstr(spelling));
+    for (const auto& spelling : GetParam().OtherSpellings)
+        EXPECT_THAT(text, Not(HasSubstr(spelling)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, KWinScriptWindowsTest,
+    ::testing::Values(
+        WindowSpellingCase{
+            KWinGeneration::Plasma5,
+            {"function kippwerkWindowList() { return workspace.clientList(); }",
+             "function kippwerkOnWindowAdded(f) { workspace.clientAdded.connect(f); }",
+             "function kippwerkOnWindowRemoved(f) { "
+             "workspace.clientRemoved.connect(f); }",
+             "function kippwerkOnWindowActivated(f) { "
+             "workspace.clientActivated.connect(f); }"},
+            {"windowList", "windowAdded", "windowRemoved", "windowActivated"}},
+        WindowSpellingCase{
+            KWinGeneration::Plasma6,
+            {"function kippwerkWindowList() { return workspace.windowList(); }",
+             "function kippwerkOnWindowAdded(f) { workspace.windowAdded.connect(f); }",
+             "function kippwerkOnWindowRemoved(f) { "
+             "workspace.windowRemoved.connect(f); }",
+             "function kippwerkOnWindowActivated(f) { "
+             "workspace.windowActivated.connect(f); }"},
+            {"clientList", "clientAdded", "clientRemoved", "clientActivated"}}));
+
+TEST(KWinScriptPreludeTest, TellsWhetherToReportTheWindowsAndWhichChangesToGive) {
+    EXPECT_THAT(KWinScriptPrelude(KWinGeneration::Plasma6, {{"Kippwerk 49236", "Ctrl+Alt+T"}},
+                                  kCallee, false),
+                HasSubstr("var kippwerkReportWindows = false;\nvar kippwerkChanges = [];\n"));
+    KWinScriptJob job;
+    job.ReportWindows = true;
+    job.Changes = {{"{6c3a-11}", true}, {"{6c3a-12}", false}};
+    const auto text = KWinScriptPrelude(KWinGeneration::Plasma5, job, kCallee);
+    EXPECT_THAT(text, HasSubstr("var kippwerkShortcuts = [];\nvar kippwerkAskAtOnce = false;\n"
+                                "var kippwerkReportWindows = true;\n"
+                                "var kippwerkChanges = [[\"{6c3a-11}\", true], "
+                                "[\"{6c3a-12}\", false]];\n"));
+}
+
 TEST(KWinScriptPreludeTest, NamesAndPathsCannotBreakOutOfTheirStrings) {
     const auto text = KWinScriptPrelude(KWinGeneration::Plasma5, {{"a\"); evil(\"", "Ctrl+\\"}},
                                         {"svc\"", "/p\\", "if\nace"}, false);
     EXPECT_THAT(text, HasSubstr("\"a\\\"); evil(\\\"\""));
     EXPECT_THAT(text, HasSubstr("\"Ctrl+\\\\\""));
     EXPECT_THAT(text, HasSubstr("\"svc\\\"\", \"/p\\\\\", \"iface\""));
+    KWinScriptJob job;
+    job.Changes = {{"x\"]]; evil(); [[\"", true}};
+    EXPECT_THAT(KWinScriptPrelude(KWinGeneration::Plasma6, job, kCallee),
+                HasSubstr("[[\"x\\\"]]; evil(); [[\\\"\", true]]"));
 }
 
 TEST(KWinGenerationTest, ToldByTheVersionInTheSupportInformation) {

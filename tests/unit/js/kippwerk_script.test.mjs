@@ -12,38 +12,90 @@ const scriptPath =
     process.env.KIPPWERK_SCRIPT ?? new URL("../../../src/kwin/kippwerk.js", import.meta.url);
 const body = readFileSync(scriptPath, "utf8");
 
+// A signal of KWin's scripting API: connect() adds a handler, a call emits.
+function makeSignal() {
+    const handlers = [];
+    const signal = (...args) => handlers.forEach((handler) => handler(...args));
+    signal.connect = (handler) => handlers.push(handler);
+    return signal;
+}
+
+let nextId = 1;
+
 // A window as KWin hands it to scripts; `stubborn` keeps its state.
 function makeWindow(props = {}, stubborn = false) {
     let above = props.keepAbove ?? false;
-    const w = { resourceClass: "xterm", desktopWindow: false, dock: false, specialWindow: false, ...props };
+    let caption = props.caption ?? "window";
+    const w = { resourceClass: "xterm", desktopWindow: false, dock: false, specialWindow: false,
+                internalId: `{0000000${nextId++}-uuid}`, keepAboveChanged: makeSignal(),
+                captionChanged: makeSignal(), ...props };
+    delete w.keepAbove;
+    delete w.caption;
     Object.defineProperty(w, "keepAbove", {
         get: () => above,
-        set: (value) => { if (!stubborn) above = value; },
+        set: (value) => {
+            if (stubborn || value === above) return;
+            above = value;
+            w.keepAboveChanged(value);
+        },
+    });
+    Object.defineProperty(w, "caption", {
+        get: () => caption,
+        set: (value) => { caption = value; w.captionChanged(); },
     });
     return w;
 }
 
+// The workspace in the spelling of a Plasma generation, and its prelude.
+const generations = {
+    6: { active: "activeWindow", list: "windowList", event: (e) => `window${e}` },
+    5: { active: "activeClient", list: "clientList", event: (e) => `client${e}` },
+};
+
 // Loads the script as KWin would, with the prelude Kippwerk writes before it.
+// `answers` gives Kippwerk's answer by method (Press: `answer`); `hold`
+// keeps the answers back until `release()`.
 function load({ active = null, shortcuts = [["Kippwerk 49236", "Ctrl+Alt+T"]], askAtOnce = false,
-                answer = "above" } = {}) {
+                answer = "above", answers = {}, windows = [], reportWindows = false, changes = [],
+                generation = 6, hold = false } = {}) {
     const calls = [];
+    const held = [];
     const registered = new Map();
+    const g = generations[generation];
+    const events = { Added: makeSignal(), Removed: makeSignal(), Activated: makeSignal() };
+    const workspace = { [g.active]: active, [g.list]: () => [...windows] };
+    for (const [name, signal] of Object.entries(events)) workspace[g.event(name)] = signal;
     const context = vm.createContext({
-        workspace: { activeWindow: active },
-        callDBus: (...args) => {
+        workspace,
+        // KWin leaves out undefined arguments; a function last gets the answer.
+        callDBus: (...all) => {
+            const args = all.filter((a) => a !== undefined);
             calls.push(args.filter((a) => typeof a !== "function"));
             const reply = args.at(-1);
-            if (typeof reply === "function") reply(answer);
+            if (typeof reply !== "function") return;
+            const given = args[3] === "Press" ? answer : (answers[args[3]] ?? "");
+            if (hold) held.push(() => reply(given));
+            else reply(given);
         },
         registerShortcut: (name, text, keys, handler) => registered.set(name, { text, keys, handler }),
     });
-    const prelude = "function kippwerkActiveWindow() { return workspace.activeWindow; }\n" +
+    const prelude = `function kippwerkActiveWindow() { return workspace.${g.active}; }\n` +
+        `function kippwerkWindowList() { return workspace.${g.list}(); }\n` +
+        ["Added", "Removed", "Activated"].map((e) =>
+            `function kippwerkOnWindow${e}(f) { workspace.${g.event(e)}.connect(f); }\n`).join("") +
         'var kippwerkCallee = ["org.kippwerk.Kippwerk", "/Kippwerk", "org.kippwerk.Kippwerk"];\n' +
         `var kippwerkShortcuts = ${JSON.stringify(shortcuts)};\n` +
-        `var kippwerkAskAtOnce = ${askAtOnce};\n`;
+        `var kippwerkAskAtOnce = ${askAtOnce};\n` +
+        `var kippwerkReportWindows = ${reportWindows};\n` +
+        `var kippwerkChanges = ${JSON.stringify(changes)};\n`;
     vm.runInContext(prelude + body, context, { filename: "kippwerk.js" });
     const press = (name = "Kippwerk 49236") => registered.get(name).handler();
-    return { calls, registered, press };
+    const release = () => held.splice(0).forEach((reply) => reply());
+    // KWin's workspace: a window added, removed, activated.
+    const add = (w) => { windows.push(w); events.Added(w); };
+    const remove = (w) => { windows.splice(windows.indexOf(w), 1); events.Removed(w); };
+    const activate = (w) => { workspace[g.active] = w; events.Activated(w); };
+    return { calls, registered, press, release, add, remove, activate };
 }
 
 const bus = ["org.kippwerk.Kippwerk", "/Kippwerk", "org.kippwerk.Kippwerk"];
@@ -104,4 +156,124 @@ test("a start switch's script asks at once and registers nothing", () => {
     assert.equal(registered.size, 0);
     assert.deepEqual(calls, [[...bus, "Press", "", true, false], [...bus, "Flipped", true]]);
     assert.equal(window.keepAbove, true);
+});
+
+const appeared = (w, above = false) =>
+    [...bus, "WindowAppeared", w.internalId, w.resourceClass, w.caption, above];
+
+test("reports every window there is at the start, then the active one, in both generations", () => {
+    for (const generation of [5, 6]) {
+        const rechner = makeWindow({ resourceClass: "Rechner", caption: "Rechner eins" });
+        const oben = makeWindow({ resourceClass: "fremd", caption: "Oben", keepAbove: true });
+        const { calls } = load({ generation, windows: [rechner, oben], active: rechner,
+                                 reportWindows: true, shortcuts: [] });
+        assert.deepEqual(calls, [appeared(rechner), appeared(oben, true),
+                                 [...bus, "WindowActivated", rechner.internalId]], `Plasma ${generation}`);
+    }
+});
+
+test("the desktop, panels, popups, special windows and Kippwerk's own are not reported", () => {
+    const others = [{ desktopWindow: true }, { dock: true }, { specialWindow: true },
+                    { popupWindow: true }, { popupMenu: true }, { dropdownMenu: true },
+                    { tooltip: true }, { managed: false }, { resourceClass: "kippwerk" },
+                    { skipTaskbar: true, skipPager: true, skipSwitcher: true }];
+    const { calls, add } = load({ reportWindows: true, shortcuts: [] });
+    calls.length = 0;
+    for (const props of others) add(makeWindow(props));
+    assert.deepEqual(calls, []);
+});
+
+test("a window added, changed and closed is reported; Kippwerk's answer is applied to it", () => {
+    for (const generation of [5, 6]) {
+        const { calls, add, remove } = load({ generation, reportWindows: true, shortcuts: [],
+                                              answers: { WindowAppeared: "above" } });
+        assert.deepEqual(calls.splice(0), [], "none active at first: nothing to tell");
+        const w = makeWindow({ resourceClass: "Rechner", caption: "Rechner" });
+        const first = appeared(w);
+        add(w);
+        assert.equal(w.keepAbove, true, "the answer puts it on top");
+        w.caption = "Rechner – 42";
+        remove(w);
+        assert.deepEqual(calls, [first, [...bus, "WindowChanged", w.internalId, "Rechner", true],
+                                 [...bus, "WindowChanged", w.internalId, "Rechner – 42", true],
+                                 [...bus, "WindowClosed", w.internalId]], `Plasma ${generation}`);
+    }
+});
+
+test("activation: an application window by its id, the desktop as empty, a panel, popup, Kippwerk's own or none not at all", () => {
+    const { calls, add, activate } = load({ reportWindows: true, shortcuts: [],
+                                            answers: { WindowActivated: "above" } });
+    const w = makeWindow({ caption: "Editor" });
+    add(w);
+    calls.length = 0;
+    activate(w);
+    assert.equal(w.keepAbove, true, "the answer to an activation is applied");
+    activate(makeWindow({ dock: true }));
+    activate(makeWindow({ resourceClass: "waybar", skipTaskbar: true, skipPager: true,
+                          skipSwitcher: true }));
+    activate(makeWindow({ resourceClass: "Kippwerk" }));
+    activate(makeWindow({ popupMenu: true }));
+    activate(makeWindow({ desktopWindow: true }));
+    activate(null);
+    assert.deepEqual(calls, [[...bus, "WindowActivated", w.internalId],
+                             [...bus, "WindowChanged", w.internalId, "Editor", true],
+                             [...bus, "WindowActivated", ""]]);
+});
+
+test("a window that only the task bar leaves out (a dialog) is an application's", () => {
+    const { calls, add } = load({ reportWindows: true, shortcuts: [] });
+    calls.length = 0;
+    const w = makeWindow({ skipTaskbar: true });
+    add(w);
+    assert.deepEqual(calls, [appeared(w)]);
+});
+
+test("a window activated before it was added is reported once, first as appeared", () => {
+    const { calls, add, activate } = load({ reportWindows: true, shortcuts: [] });
+    const w = makeWindow();
+    calls.length = 0;
+    activate(w);
+    add(w);
+    assert.deepEqual(calls, [appeared(w), [...bus, "WindowActivated", w.internalId]]);
+});
+
+test("an answer that comes after its window closed acts on nothing, and a closed window reports no more", () => {
+    const { calls, add, remove, release } = load({ reportWindows: true, shortcuts: [], hold: true,
+                                                   answers: { WindowAppeared: "above" } });
+    calls.length = 0;
+    const w = makeWindow();
+    add(w);
+    remove(w);
+    release();
+    assert.equal(w.keepAbove, false);
+    w.caption = "later";
+    assert.deepEqual(calls.map((c) => c[3]), ["WindowAppeared", "WindowClosed"]);
+});
+
+test("a script that reports nothing follows no window", () => {
+    const { calls, add, activate } = load({});
+    const w = makeWindow();
+    add(w);
+    activate(w);
+    w.keepAbove = true;
+    assert.deepEqual(calls, []);
+});
+
+test("changes are given to the windows they name, in both generations, and nothing is asked", () => {
+    for (const generation of [5, 6]) {
+        const up = makeWindow();
+        const down = makeWindow({ keepAbove: true });
+        const other = makeWindow({ keepAbove: true });
+        const { calls } = load({ generation, shortcuts: [], windows: [up, down, other],
+                                 changes: [[up.internalId, true], [down.internalId, false],
+                                           ["{gone}", true]] });
+        assert.deepEqual([up.keepAbove, down.keepAbove, other.keepAbove], [true, false, true]);
+        assert.deepEqual(calls, []);
+    }
+});
+
+test("of two changes to one window the later one holds", () => {
+    const w = makeWindow();
+    load({ shortcuts: [], windows: [w], changes: [[w.internalId, true], [w.internalId, false]] });
+    assert.equal(w.keepAbove, false);
 });

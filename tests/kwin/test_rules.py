@@ -1,0 +1,227 @@
+"""Programs kept on top by rule under KWin: the rule made and ended from the
+tray menu (read and clicked as the tray host does, over the bus), the windows
+that rules put on top as they appear and at the start, the list of the
+windows on top with its take-down and "Alle lösen", "Aktiv" off, a
+hand-written rule with a title pattern, a damaged rule line, and a ruled
+window taken down with the hotkey. What counts is what KWin says of each
+window's keep-above state, and the settings file."""
+
+import shutil
+
+import pytest
+
+from kwin_session import TIMEOUT, wait_for
+
+SECTION = "[Immer im Vordergrund]"
+QUOTE_OPEN, QUOTE_CLOSE, DASH = "\u201E", "\u201C", "\u2013"
+
+
+@pytest.fixture
+def session(session):
+    if not shutil.which("waybar"):
+        pytest.skip("waybar is not installed")
+    # Qt looks for a tray host once, when the icon is made.
+    session.wait_for_tray_host()
+    return session
+
+
+def program_item(program: str, ruled: bool) -> str:
+    return f"{'[x]' if ruled else '[ ]'} {QUOTE_OPEN}{program}{QUOTE_CLOSE} immer im Vordergrund"
+
+
+def ini(*lines: str) -> str:
+    return "\n".join(lines) + "\n"
+
+
+def rule_lines(session) -> list[str]:
+    lines = session.settings_text().splitlines()
+    if SECTION not in lines:
+        return []
+    rest = lines[lines.index(SECTION) + 1:]
+    end = next((i for i, line in enumerate(rest) if line.startswith("[")), len(rest))
+    return [line for line in rest[:end] if line.strip()]
+
+
+def above(session, caption) -> bool:
+    return session.windows()[caption][0]
+
+
+def wait_above(session, caption, wanted=True):
+    wait_for(f"{caption} {'on top' if wanted else 'down'}",
+             lambda: above(session, caption) == wanted)
+
+
+def head_naming(session, program, ruled):
+    """The menu's rules' items, once its first one names the program (the
+    activation reached Kippwerk)."""
+    return wait_for(f"the menu's item for {program}",
+                    lambda: (head := session.menu_head())[:1] == [program_item(program, ruled)]
+                    and head)
+
+
+def exit_through_menu(session, proc):
+    session.menu_choose("    Kippwerk beenden")
+    assert proc.wait(TIMEOUT) == 0, "Kippwerk did not end cleanly"
+    assert not session.script_loaded("kippwerk-windows"), "the windows' script stayed in KWin"
+
+
+def test_rule_from_the_menu_then_new_windows_and_after_a_restart(session):
+    session.settings.write_text(ini("[General]", "Sound=1"))
+    proc = session.start_ready()
+    session.open_program_window("Rechner eins", "Rechner")
+    session.activate("Rechner eins")
+    head = head_naming(session, "Rechner", False)
+    sounds = len(session.sounds())
+    session.menu_choose(head[0])
+    wait_above(session, "Rechner eins")
+    assert rule_lines(session) == ["Regel1=Rechner"]
+    session.open_program_window("Rechner zwei", "Rechner")
+    wait_above(session, "Rechner zwei")
+    session.activate("Rechner eins")
+    head_naming(session, "Rechner", True)
+    # The control: a press sounds, and it is the only sound.
+    session.activate("Rechner zwei")
+    session.press()
+    wait_above(session, "Rechner zwei", False)
+    assert len(session.sounds_once_quiet(sounds + 1)) == sounds + 1, "a rule sounded"
+    exit_through_menu(session, proc)
+
+    proc = session.start_ready()
+    session.open_program_window("Rechner drei", "Rechner")
+    wait_above(session, "Rechner drei")
+    exit_through_menu(session, proc)
+
+
+def test_rule_removed_takes_the_programs_windows_down(session):
+    session.settings.write_text(ini("[General]", "Sound=0", SECTION, "Regel1=Rechner"))
+    proc = session.start_ready()
+    session.open_program_window("Rechner", "Rechner")
+    wait_above(session, "Rechner")
+    session.activate("Rechner")
+    session.menu_choose(head_naming(session, "Rechner", True)[0])
+    wait_above(session, "Rechner", False)
+    assert rule_lines(session) == []
+    assert "Sound=0" in session.settings_text(), "the file's other lines stay"
+    exit_through_menu(session, proc)
+
+
+def test_windows_open_at_the_start_and_a_title_pattern(session):
+    session.settings.write_text(ini(SECTION, "Regel1 = Rechner | *Notiz*"))
+    session.open_program_window("Rechner Notiz", "Rechner")
+    session.open_program_window("Rechner Liste", "Rechner")
+    proc = session.start_ready()
+    wait_above(session, "Rechner Notiz")
+    session.open_program_window("Zweite Notiz", "Rechner")
+    wait_above(session, "Zweite Notiz")
+    assert not above(session, "Rechner Liste"), "a window whose title does not match stays down"
+    exit_through_menu(session, proc)
+
+
+def test_the_list_of_windows_on_top(session):
+    session.settings.write_text(ini(SECTION, "Regel1=Rechner"))
+    session.open_program_window("Rechner", "Rechner")
+    # Another program that keeps its window above by itself, under XWayland.
+    session.open_program_window("Eigenes oben", "fremd", above=True)
+    session.open_program_window("Unten", "Anders")
+    proc = session.start_ready()
+    wait_above(session, "Rechner")
+    assert above(session, "Eigenes oben"), "the other program's window is on top by itself"
+    session.activate("Unten")
+    head = head_naming(session, "Anders", False)
+    assert head == [program_item("Anders", False), ">>> Immer im Vordergrund",
+                    f"    [x] Rechner {DASH} Rechner (per Regel)",
+                    f"        Eigenes oben {DASH} fremd", "    ---", "        Alle lösen", "---"], \
+        f"the list shows exactly the windows on top: {head}"
+    session.menu_choose(head[2])
+    wait_above(session, "Rechner", False)
+    session.activate("Rechner")
+    session.activate("Unten")
+    head = session.menu_head()
+    assert head[2:4] == [f"        Eigenes oben {DASH} fremd", "    ---"], \
+        f"taken down by the user, the ruled window stays down: {head}"
+    session.menu_choose("Alle lösen")
+    wait_above(session, "Eigenes oben", False)
+    head = session.menu_head()
+    assert head[1:] == [">>> Immer im Vordergrund", "        (keine) (grau)", "---"], \
+        f"an empty list: {head}"
+    assert not above(session, "Rechner"), "the ruled window stayed down"
+    assert rule_lines(session) == ["Regel1=Rechner"], "the rule stays"
+    exit_through_menu(session, proc)
+
+
+def test_aktiv_off_applies_no_rule(session):
+    session.settings.write_text(ini("[General]", "Aktiv=0", SECTION, "Regel1=Rechner"))
+    proc = session.start_ready()
+    session.open_program_window("Rechner", "Rechner")
+    session.activate("Rechner")
+    # The menu's item names the window: its appearance reached Kippwerk.
+    head_naming(session, "Rechner", True)
+    assert not above(session, "Rechner"), "with Aktiv off no rule applies"
+    session.menu_choose("[ ] Aktiv")
+    wait_above(session, "Rechner")
+    exit_through_menu(session, proc)
+
+
+def test_damaged_rule_line_is_told_and_kept(session):
+    session.settings.write_text(ini(SECTION, "Regel1=| kaputt", "Regel2=Rechner"))
+    proc = session.start_ready()
+    told = f"Kippwerk - Aktiv\nRegel {QUOTE_OPEN}Regel1=| kaputt{QUOTE_CLOSE} nicht lesbar, übersprungen"
+    wait_for("the damaged rule told in the tooltip", lambda: session.tooltip() == told)
+    session.open_program_window("Rechner", "Rechner")
+    wait_above(session, "Rechner")
+    session.menu_choose("[x] Sound")
+    wait_for("the settings saved", lambda: "Sound=0" in session.settings_text())
+    assert rule_lines(session) == ["Regel1=| kaputt", "Regel2=Rechner"], \
+        "the damaged line stays in the file"
+    exit_through_menu(session, proc)
+
+
+def test_taken_down_with_the_hotkey_stays_down_until_closed(session):
+    session.settings.write_text(ini(SECTION, "Regel1=Rechner"))
+    proc = session.start_ready()
+    session.open_program_window("Rechner eins", "Rechner")
+    wait_above(session, "Rechner eins")
+    session.activate("Rechner eins")
+    session.press()
+    wait_above(session, "Rechner eins", False)
+    session.open_window("Anderes Fenster")
+    session.activate("Rechner eins")
+    # A new window of the program goes up: the activation before it was seen.
+    session.open_program_window("Rechner zwei", "Rechner")
+    wait_above(session, "Rechner zwei")
+    assert not above(session, "Rechner eins"), "the window the user took down stays down"
+    # Closed and opened again, the program's window is a new one: up it goes.
+    session.close_window("Rechner eins")
+    session.open_program_window("Rechner eins", "Rechner")
+    wait_above(session, "Rechner eins")
+    exit_through_menu(session, proc)
+
+
+def test_hotkey_script_loaded_anew_keeps_the_windows(session):
+    # While another program holds the keys, each retry loads the hotkey's script anew.
+    assert session.other_program_takes_ctrl_alt_t()
+    session.settings.write_text(ini(SECTION, "Regel1=Rechner"))
+    session.open_program_window("Rechner eins", "Rechner")
+    proc = session.start_kippwerk(env={"KIPPWERK_RETRY_MS": "1000"})
+    wait_for("the tooltip about the taken keys",
+             lambda: session.tooltip() == "Kippwerk - Aktiv\nCtrl+Alt+T ist bereits belegt")
+    wait_above(session, "Rechner eins")
+    log = session.root / f"kippwerk-{session.starts}.log"
+    wait_for("three tries for the keys",
+             lambda: log.read_text(errors="replace").count("schon belegt") >= 3)
+    session.open_program_window("Rechner zwei", "Rechner")
+    wait_above(session, "Rechner zwei")
+    session.open_window("Unten")
+    session.activate("Unten")
+    head = session.menu_head()
+    assert head[1:5] == [">>> Immer im Vordergrund",
+                         f"    [x] Rechner eins {DASH} Rechner (per Regel)",
+                         f"    [x] Rechner zwei {DASH} Rechner (per Regel)", "    ---"], \
+        f"each window once in the list: {head}"
+    # Once the keys are free, the next try takes them: a press flips.
+    session.other_program_lets_go()
+    wait_for("Kippwerk's keys in the system's shortcuts", session.kippwerk_holds_keys)
+    session.activate("Rechner zwei")
+    session.press()
+    wait_above(session, "Rechner zwei", False)
+    exit_through_menu(session, proc)

@@ -53,6 +53,7 @@ class GnomeWay : public TrayWay {
     // The application window the extension reported active last: the Shell's
     // top bar and menus, the tray menu among them, leave it as it was.
     WindowHandle MenuForeground() override { return Ruled_.Active(); }
+    void RedrawMenuHead(std::function<void()> redraw) override { RedrawHead_ = std::move(redraw); }
     OwnHotKeyPlatform& HotKeys() override { return HotKeys_; }
     // Letters of the active layout are not known here: US key names only.
     IKeyboardLayouts& Layouts() override { return Layouts_; }
@@ -116,6 +117,9 @@ class GnomeWay : public TrayWay {
         Service_.OnFlipped = [this](bool changed) { Press_.Flipped(changed); };
         // Reports before the main window exists are kept; its start applies the rules to them.
         Service_.Windows = &Ruled_;
+        Service_.OnWindowReport = [this] {
+            if (RedrawHead_) RedrawHead_();
+        };
         Switch_.Start();
     }
 
@@ -134,6 +138,10 @@ class GnomeWay : public TrayWay {
     // The keys are let go first, then the bus name, at which the extension
     // lets go of whatever is left, so that the next Kippwerk can take both.
     void ConfirmHotKeyGivenBack() override {
+        // The form is done: reports that still come while the keys go are refused.
+        Service_.Windows = nullptr;
+        RedrawHead_ = nullptr;
+        Ruled_.OnAppeared = Ruled_.OnActivated = Ruled_.OnClosed = nullptr;
         ExtensionGrabs::AwaitUngrabs(HotKeys_, kUngrabTimeout);
         Service_.Unregister();
     }
@@ -218,6 +226,9 @@ class GnomeWay : public TrayWay {
     }};
     GnomeExtensionSwitch Switch_;
     TKippF* Form_ = nullptr;
+    // Draws the tray menu's rules' items anew, so that a tray host that shows
+    // the menu as it was laid out finds them current.
+    std::function<void()> RedrawHead_;
     bool Keeping_ = false;
     bool Told_ = false;
 };

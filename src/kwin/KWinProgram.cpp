@@ -3,8 +3,6 @@
 
 #include "KWinProgram.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -46,17 +44,8 @@ class KWinWay : public TrayWay {
             return std::string(Press_.Answer());
         };
         Service_.OnFlipped = [this](bool changed) { Press_.Flipped(changed); };
-        // Once for all the reports of one turn of the loop: a script's start reports many.
         Service_.OnWindowReport = [this] {
-            if (RedrawQueued_ || !RedrawHead_) return;
-            RedrawQueued_ = true;
-            QMetaObject::invokeMethod(
-                &Redraws_,
-                [this] {
-                    RedrawQueued_ = false;
-                    if (RedrawHead_) RedrawHead_();
-                },
-                Qt::QueuedConnection);
+            if (RedrawHead_) RedrawHead_();
         };
     }
 
@@ -117,9 +106,6 @@ class KWinWay : public TrayWay {
     KWinHotKeyPlatform HotKeys_;
     KWinWindowScripts Scripts_;
     std::function<void()> RedrawHead_;
-    bool RedrawQueued_ = false;
-    // Owns the queued redraw: none comes once the way is gone.
-    QObject Redraws_;
 };
 
 }  // namespace

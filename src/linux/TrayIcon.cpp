@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QLoggingCategory>
+#include <QMetaObject>
 #include <iostream>
 
 #include "Application.h"
@@ -117,6 +118,19 @@ void TrayIcon::RedrawHead(TKippF& form) {
     if (!Foreground_) return;
     form.MenuOpening(Foreground_());
     ShowHead(form);
+}
+
+void TrayIcon::RedrawHeadSoon(TKippF& form) {
+    if (RedrawQueued_) return;
+    RedrawQueued_ = true;
+    // Queued on the menu, so that none comes once the icon is gone.
+    QMetaObject::invokeMethod(
+        &Menu_,
+        [this, &form] {
+            RedrawQueued_ = false;
+            RedrawHead(form);
+        },
+        Qt::QueuedConnection);
 }
 
 void TrayIcon::ShowHead(TKippF& form) {

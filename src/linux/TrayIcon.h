@@ -31,6 +31,9 @@ class TrayIcon : public ITrayIcon {
     // Draws the rules' items for the window in the foreground now, ahead of
     // the menu's opening; nothing when they are as drawn.
     void RedrawHead(TKippF& form);
+    // The same once the loop turns, once for all the calls until then (a
+    // helper that starts reports many windows at once).
+    void RedrawHeadSoon(TKippF& form);
     // Says `advice` on stderr when the desktop has no tray to show the icon in;
     // the program runs on without one.
     void AdviseWithoutHost(const std::string& advice) const;
@@ -52,6 +55,7 @@ class TrayIcon : public ITrayIcon {
     std::vector<std::unique_ptr<QAction>> HeadActions_;
     // What the rules' items drawn show, to draw them only when that changes.
     std::string HeadDrawn_;
+    bool RedrawQueued_ = false;
 };
 
 }  // namespace kippwerk

@@ -67,7 +67,7 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     // The window that a press would act on is the one the menu's rules' items name.
     if (way.RuledWindows()) {
         tray.Attach(form, [&way] { return way.MenuForeground(); });
-        way.RedrawMenuHead([&tray, &form] { tray.RedrawHead(form); });
+        way.RedrawMenuHead([&tray, &form] { tray.RedrawHeadSoon(form); });
     } else {
         tray.Attach(form);
     }

@@ -156,6 +156,9 @@ class Session:
             "XDG_CONFIG_HOME": str(home / ".config"),
             "XDG_DATA_HOME": str(home / ".local/share"),
             "XDG_CACHE_HOME": str(home / ".cache"),
+            # The session's own folder first: an all-users autostart entry that a
+            # case makes stays out of the machine's /etc/xdg.
+            "XDG_CONFIG_DIRS": f"{root / 'xdg'}:/etc/xdg",
             "XDG_SESSION_TYPE": "wayland",
             "XDG_CURRENT_DESKTOP": "GNOME",
             "LANG": "C.UTF-8",

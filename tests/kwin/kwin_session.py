@@ -116,6 +116,9 @@ class Session:
             "XDG_RUNTIME_DIR": str(self.root / "runtime"),
             "XDG_CONFIG_HOME": str(home / ".config"),
             "XDG_DATA_HOME": str(home / ".local/share"),
+            # The session's own folder first: an all-users autostart entry that a
+            # case makes stays out of the machine's /etc/xdg.
+            "XDG_CONFIG_DIRS": f"{self.root / 'xdg'}:/etc/xdg",
             "XDG_SESSION_TYPE": "wayland",
             # A name of its own in the session's own runtime folder.
             "WAYLAND_DISPLAY": "wayland-kippwerk-test",

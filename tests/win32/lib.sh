@@ -96,7 +96,9 @@ boot_prefix() {
   as_user "$dir" "$user" "$WINE" wineboot -i &&
     as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f &&
     as_user "$dir" "$user" "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f &&
-    as_user "$dir" "$user" "$WINESERVER" -w
+    # A service of the new prefix now and then never ends, and the server with
+    # it: bounded, so that the boot is made once more instead of waiting forever.
+    as_user "$dir" "$user" timeout 120 "$WINESERVER" -w
 }
 
 # as_user PREFIX USER COMMAND...: runs a command in a prefix, as that user when one is given.

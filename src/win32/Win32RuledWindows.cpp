@@ -67,6 +67,11 @@ bool ShowsInTaskbar(HWND window) {
     return GetWindow(window, GW_OWNER) == nullptr || (exStyle & WS_EX_APPWINDOW);
 }
 
+BOOL CALLBACK Collect(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 }  // namespace
 
 std::wstring ProgramOfImagePath(std::wstring_view path) {
@@ -95,12 +100,7 @@ std::optional<RuledWindow> Win32RuledWindows::Describe(WindowHandle handle) {
 
 std::vector<RuledWindow> Win32RuledWindows::ApplicationWindows() {
     std::vector<HWND> all;
-    EnumWindows(
-        [](HWND window, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
+    EnumWindows(&Collect, reinterpret_cast<LPARAM>(&all));
     std::vector<RuledWindow> windows;
     for (const HWND window : all)
         if (auto described = Describe(reinterpret_cast<WindowHandle>(window)))

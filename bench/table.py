@@ -211,11 +211,11 @@ def main():
         f"{wine_rule.get('errors', '?') if wine_rule else '?'} errors; {wine_rules} rules) "
         f"| {spread(wine_rule)} | | | |"
     )
-    wi, ws_ = idle.get("wine-rules", {}), idle.get("wine-rules-switches", {})
+    wi = idle.get("wine-rules", {})
     out.append(
-        f"| Wine: idle {wi.get('seconds', '–')} s with {wine_rules} rules: CPU time, ms "
-        f"(voluntary context switches of all threads) "
-        f"| {wi.get('cpu_ms', '–')} ({ws_.get('voluntary', '–')}) | | | 0 |"
+        f"| Wine: idle {wi.get('seconds', '–')} s with {wine_rules} rules: voluntary context "
+        f"switches, all threads (CPU ticks) "
+        f"| {wi.get('voluntary', '–')} ({wi.get('ticks', '–')}) | | | 0 |"
     )
     out.append("")
     try:

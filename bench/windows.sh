@@ -40,9 +40,10 @@ WINEPREFIX=$WORK/prefix timeout 300 "$WINE" "$(windows_path "$BUILD/KippwerkBenc
   "$(windows_path "$WORK/app/Kippwerk.exe")" "$ROUNDS" 2>"$WORK/bench.err" | tr -d '\r'
 
 # Rules: Kippwerk with a few hundred rules in its settings file, one of them for
-# the measuring program itself. Its CPU time and its threads' wake-ups while
-# idle, then the time from a ruled window's creation to its move into the
-# topmost band.
+# the measuring program itself. Its threads' wake-ups while idle, as the Linux
+# side counts them (Wine's GetProcessTimes for another process is no help:
+# it gives the caller's own times), then the time from a ruled window's
+# creation to its move into the topmost band.
 RULES=${BENCH_RULES:-300}
 IDLE=${BENCH_IDLE_SECONDS:-10}
 mkdir -p "$WORK/rules"
@@ -53,21 +54,29 @@ cp "$BUILD/Kippwerk.exe" "$WORK/rules/"
   printf 'Regel%d=KippwerkBench\r\n' "$RULES"
 } >"$WORK/rules/Kippwerk.ini"
 echo "wine-rules count=$RULES"
-# voluntary_switches PID: the sum over the process's threads.
-voluntary_switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
+# wake_ups PID: the voluntary context switches and the CPU ticks of all the
+# process's threads.
+wake_ups() {
+  local switches ticks
+  switches=$(cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }')
+  ticks=$(cat /proc/"$1"/task/*/stat 2>/dev/null | awk '{ s += $14 + $15 } END { print s + 0 }')
+  echo "$switches $ticks"
 }
+# Started from the Unix side, the Wine process's command line is the program's path.
+WINEPREFIX=$WORK/prefix "$WINE" "$(windows_path "$WORK/rules/Kippwerk.exe")" >/dev/null 2>&1 &
+kippwerk_pid() { pgrep -f '^Z:.*rules.Kippwerk\.exe' | head -n 1; }
+if wait_for 30 kippwerk_pid >/dev/null; then
+  pid=$(kippwerk_pid)
+  sleep 5  # the start's own work is over
+  read -r switches ticks < <(wake_ups "$pid")
+  sleep "$IDLE"
+  read -r switches2 ticks2 < <(wake_ups "$pid")
+  echo "idle wine-rules voluntary=$((switches2 - switches)) ticks=$((ticks2 - ticks)) seconds=$IDLE"
+  kill "$pid"
+  wait_for 30 sh -c "! kill -0 $pid 2>/dev/null"
+else
+  echo "error rule-wine kippwerk: Kippwerk.exe with the rules did not start"
+fi
 WINEPREFIX=$WORK/prefix timeout 300 "$WINE" "$(windows_path "$BUILD/KippwerkBench.exe")" rules \
-  "$(windows_path "$WORK/rules/Kippwerk.exe")" "$ROUNDS" "$IDLE" 2>>"$WORK/bench.err" | tr -d '\r' |
-  while IFS= read -r line; do
-    case $line in
-      idle-begin)
-        pid=$(pgrep -f 'rules.Kippwerk\.exe' | head -n 1)
-        before=$([ -n "$pid" ] && voluntary_switches "$pid") ;;
-      idle-end)
-        if [ -n "${pid:-}" ]; then
-          echo "idle wine-rules-switches voluntary=$(($(voluntary_switches "$pid") - before)) seconds=$IDLE"
-        fi ;;
-      *) echo "$line" ;;
-    esac
-  done
+  "$(windows_path "$WORK/rules/Kippwerk.exe")" "$ROUNDS" 2>>"$WORK/bench.err" | tr -d '\r'

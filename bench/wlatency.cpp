@@ -5,14 +5,11 @@
 // window's WS_EX_TOPMOST changes. A press that flips nothing or twice is an error.
 // Prints "result latency-wine kippwerk n=.. errors=.. min=.. median=.. p95=.. max=.."
 // (milliseconds) and "error ..." lines, as the Linux side does.
-//   KippwerkBench.exe rules KIPPWERK_EXE N IDLE_SECONDS
+//   KippwerkBench.exe rules KIPPWERK_EXE N
 // starts Kippwerk.exe, whose settings file holds a rule for this program
-// ("KippwerkBench") among others, lets it idle for the seconds given and prints
-// its CPU time meanwhile ("idle-begin" and "idle-end" lines come first and
-// after, for the Linux side to count its wake-ups), then opens N windows one
-// after the other, timing each from its creation to the moment it is moved
-// into the topmost band. Prints "idle wine-rules cpu_ms=.. seconds=.." and
-// "result rule-wine kippwerk n=.. errors=.. min=.. median=.. p95=.. max=..".
+// ("KippwerkBench") among others, then opens N windows one after the other,
+// timing each from its creation to the moment it is moved into the topmost
+// band. Prints "result rule-wine kippwerk n=.. errors=.. min=.. median=.. p95=.. max=..".
 #include <windows.h>
 
 #include <algorithm>
@@ -109,15 +106,6 @@ HANDLE StartKippwerk(const wchar_t* exe) {
     return process.hProcess;
 }
 
-double CpuMs(HANDLE process) {
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
-    const auto value = [](FILETIME time) {
-        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    return static_cast<double>(value(kernel) + value(user)) / 1e4;
-}
-
 // When a ruled window was moved into the topmost band.
 double gMovedUp = -1;
 
@@ -145,28 +133,16 @@ void PrintResult(const char* name, std::vector<double> samples, int errors) {
 }
 
 int Rules(int argc, wchar_t* argv[]) {
-    if (argc != 5) {
-        std::printf(
-            "error rule-wine kippwerk: usage: KippwerkBench.exe rules KIPPWERK_EXE N IDLE\n");
+    if (argc != 4) {
+        std::printf("error rule-wine kippwerk: usage: KippwerkBench.exe rules KIPPWERK_EXE N\n");
         return 1;
     }
     const int rounds = _wtoi(argv[3]);
-    const int idleSeconds = _wtoi(argv[4]);
     HANDLE kippwerk = StartKippwerk(argv[2]);
     if (!kippwerk) {
         std::printf("error rule-wine kippwerk: Kippwerk.exe did not start or answer\n");
         return 1;
     }
-    WaitUntil([] { return false; }, 1000);
-    std::printf("idle-begin\n");
-    std::fflush(stdout);
-    const double cpuBefore = CpuMs(kippwerk);
-    WaitUntil([] { return false; }, idleSeconds * 1000.0);
-    const double cpuAfter = CpuMs(kippwerk);
-    std::printf("idle-end\n");
-    std::printf("idle wine-rules cpu_ms=%.1f seconds=%d\n", cpuAfter - cpuBefore, idleSeconds);
-    std::fflush(stdout);
-
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = RuledProcedure;

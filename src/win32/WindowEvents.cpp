@@ -7,8 +7,11 @@ namespace kippwerk {
 
 namespace {
 
-constexpr UINT kLookAgainMs = 50;
-constexpr ULONGLONG kLookAgainForMs = 5000;
+// The first look follows at once, the later ones farther apart: about ten
+// wake-ups in all for a window that is never shown.
+constexpr UINT kFirstLookMs = USER_TIMER_MINIMUM;
+constexpr UINT kLastLookMs = 2560;
+constexpr ULONGLONG kLookForMs = 5000;
 
 bool TopLevel(HWND window) {
     return GetAncestor(window, GA_PARENT) == GetDesktopWindow();
@@ -70,8 +73,14 @@ void WindowEvents::Created(HWND window) {
         if (Handlers_.Shown) Handlers_.Shown(reinterpret_cast<WindowHandle>(window));
         return;
     }
-    Pending_.push_back({window, GetTickCount64() + kLookAgainForMs});
-    if (!Timer_) Timer_ = SetTimer(nullptr, 0, kLookAgainMs, &WindowEvents::Tick);
+    Pending_.push_back({window, GetTickCount64() + kLookForMs});
+    if (!Timer_ || Interval_ > kFirstLookMs) SetLookTimer(kFirstLookMs);
+}
+
+void WindowEvents::SetLookTimer(UINT interval) {
+    StopTimer();
+    Interval_ = interval;
+    Timer_ = SetTimer(nullptr, 0, interval, &WindowEvents::Tick);
 }
 
 void WindowEvents::FirstShowEvent() {
@@ -96,7 +105,10 @@ void WindowEvents::LookAgain() {
         }
         return now >= pending.Until;
     });
-    if (Pending_.empty()) StopTimer();
+    if (Pending_.empty())
+        StopTimer();
+    else if (Interval_ < kLastLookMs)
+        SetLookTimer(Interval_ * 2);
     for (const HWND window : shown)
         if (Handlers_.Shown) Handlers_.Shown(reinterpret_cast<WindowHandle>(window));
 }

@@ -62,6 +62,7 @@ class WindowEvents {
     void Created(HWND window);
     void FirstShowEvent();
     void LookAgain();
+    void SetLookTimer(UINT interval);
     void StopTimer();
 
     // The hook's callback gets no context of its own: this is the one
@@ -70,11 +71,12 @@ class WindowEvents {
 
     Handlers Handlers_;
     // Where the system sends no show events (Wine), a window created hidden
-    // and shown a moment later is looked at again for a few seconds after its
-    // creation; once a show event has come, never.
+    // and shown a moment later is looked at again, ever less often, for a few
+    // seconds after its creation; once a show event has come, never.
     bool ShowEvents_ = false;
     std::vector<Pending> Pending_;
     UINT_PTR Timer_ = 0;
+    UINT Interval_ = 0;
     Registration Registration_;
     Hook Foreground_;
     // Created, destroyed, shown: three events in a row.

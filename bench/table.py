@@ -40,6 +40,8 @@ def read(path):
                 settings_file.update(fields(words[1:]))
             elif kind == "rules":
                 settings_file["rules"] = fields(words[1:]).get("count", "?")
+            elif kind == "wine-rules":
+                settings_file["wine-rules"] = fields(words[1:]).get("count", "?")
     return results, idle, memory, size, imports, errors, rss_parts, settings_file
 
 
@@ -213,6 +215,20 @@ def main():
         f"| Wine: SendInput → `WS_EX_TOPMOST` changed, 64-bit "
         f"({wine.get('n', 0) if wine else 0} presses; {wine.get('errors', '?') if wine else '?'} errors) "
         f"| {spread(wine)} | | | |"
+    )
+    wine_rules = settings_file.get("wine-rules", "?")
+    wine_rule = results.get(("rule-wine", "kippwerk"))
+    out.append(
+        f"| Wine: a ruled window created → moved into the topmost band, 64-bit "
+        f"({wine_rule.get('n', 0) if wine_rule else 0} windows; "
+        f"{wine_rule.get('errors', '?') if wine_rule else '?'} errors; {wine_rules} rules) "
+        f"| {spread(wine_rule)} | | | |"
+    )
+    wi = idle.get("wine-rules", {})
+    out.append(
+        f"| Wine: idle {wi.get('seconds', '–')} s with {wine_rules} rules: voluntary context "
+        f"switches, all threads (CPU ticks) "
+        f"| {wi.get('voluntary', '–')} ({wi.get('ticks', '–')}) | | | 0 |"
     )
     out.append("")
     try:

@@ -5,7 +5,11 @@
 // window's WS_EX_TOPMOST changes. A press that flips nothing or twice is an error.
 // Prints "result latency-wine kippwerk n=.. errors=.. min=.. median=.. p95=.. max=.."
 // (milliseconds) and "error ..." lines, as the Linux side does.
-
+//   KippwerkBench.exe rules KIPPWERK_EXE N
+// starts Kippwerk.exe, whose settings file holds a rule for this program
+// ("KippwerkBench") among others, then opens N windows one after the other,
+// timing each from its creation to the moment it is moved into the topmost
+// band. Prints "result rule-wine kippwerk n=.. errors=.. min=.. median=.. p95=.. max=..".
 #include <windows.h>
 
 #include <algorithm>
@@ -77,9 +81,104 @@ int Fail(const char* what) {
     return 1;
 }
 
+// Kippwerk started from its path, once its main window answers; null otherwise.
+HANDLE StartKippwerk(const wchar_t* exe) {
+    std::wstring commandLine = L"\"" + std::wstring(exe) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    HWND mainWindow = nullptr;
+    const auto found = [&] {
+        mainWindow = e2e::FindProcessWindow(process.dwProcessId, L"KippwerkMainWindow");
+        return mainWindow != nullptr;
+    };
+    DWORD_PTR reply = 0;
+    if (WaitUntil(found, 30000) < 0 ||
+        !SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &reply)) {
+        TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hProcess);
+        return nullptr;
+    }
+    return process.hProcess;
+}
+
+// When a ruled window was moved into the topmost band.
+double gMovedUp = -1;
+
+LRESULT CALLBACK RuledProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && gMovedUp < 0) {
+        const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(position->flags & SWP_NOZORDER) && position->hwndInsertAfter == HWND_TOPMOST)
+            gMovedUp = NowMs();
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void PrintResult(const char* name, std::vector<double> samples, int errors) {
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    if (n == 0) {
+        std::printf("result %s kippwerk n=0 errors=%d\n", name, errors);
+        return;
+    }
+    const double median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(n)));
+    std::printf("result %s kippwerk n=%u errors=%d min=%.3f median=%.3f p95=%.3f max=%.3f\n", name,
+                static_cast<unsigned>(n), errors, samples.front(), median,
+                samples[std::max<std::size_t>(rank, 1) - 1], samples.back());
+}
+
+int Rules(int argc, wchar_t* argv[]) {
+    if (argc != 4) {
+        std::printf("error rule-wine kippwerk: usage: KippwerkBench.exe rules KIPPWERK_EXE N\n");
+        return 1;
+    }
+    const int rounds = _wtoi(argv[3]);
+    HANDLE kippwerk = StartKippwerk(argv[2]);
+    if (!kippwerk) {
+        std::printf("error rule-wine kippwerk: Kippwerk.exe did not start or answer\n");
+        return 1;
+    }
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = RuledProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"KippwerkBenchRuled";
+    RegisterClassExW(&windowClass);
+    std::vector<double> samples;
+    int errors = 0;
+    for (int round = -2; round < rounds; ++round) {
+        gMovedUp = -1;
+        const double created = NowMs();
+        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Kippwerk bench ruled",
+                                      WS_OVERLAPPEDWINDOW | WS_VISIBLE, 180, 180, 300, 200, nullptr,
+                                      nullptr, windowClass.hInstance, nullptr);
+        if (!window || WaitUntil([] { return gMovedUp >= 0; }, 3000) < 0) {
+            if (round >= 0) {
+                ++errors;
+                std::printf("error rule-wine kippwerk: window %d was not put on top\n", round + 1);
+            }
+        } else if (round >= 0) {
+            samples.push_back(gMovedUp - created);
+        }
+        if (window) DestroyWindow(window);
+        WaitUntil([] { return false; }, 50);
+    }
+    TerminateProcess(kippwerk, 0);
+    WaitForSingleObject(kippwerk, 10000);
+    CloseHandle(kippwerk);
+    PrintResult("rule-wine", samples, errors);
+    return 0;
+}
+
 }  // namespace
 
-int wmain(int argc, wchar_t* argv[]) {
+int Latency(int argc, wchar_t* argv[]) {
     if (argc != 3) return Fail("usage: KippwerkBench.exe KIPPWERK_EXE N");
     const int rounds = _wtoi(argv[2]);
 
@@ -168,4 +267,9 @@ int wmain(int argc, wchar_t* argv[]) {
         static_cast<unsigned>(n), errors, samples.front(), median,
         samples[std::max<std::size_t>(rank, 1) - 1], samples.back());
     return 0;
+}
+
+int wmain(int argc, wchar_t* argv[]) {
+    if (argc > 1 && std::wstring(argv[1]) == L"rules") return Rules(argc, argv);
+    return Latency(argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "Application.h"
 #include "CommandLine.h"
@@ -23,6 +24,8 @@
 #include "TrayIcon.h"
 #include "TrayMenu.h"
 #include "Utf.h"
+#include "Win32RuledWindows.h"
+#include "WindowEvents.h"
 #include "WindowSystem.h"
 #include "WindowTimer.h"
 
@@ -80,6 +83,7 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     TrayIcon trayIcon(instance, application.Title);
     RunKeyStore autostart;
     WindowTimer retryTimer(kRetryTimerId);
+    Win32RuledWindows ruledWindows(windows);
     const std::string retryHook = RetryHook();
     TKippF form(KippFormPlatform{
         .Application = application,
@@ -95,11 +99,27 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
         .CharacterKey =
             [&layouts](char32_t character) { return layouts.KeyOfCharacter(character); },
         .RetryInterval = RetryIntervalFromTestHook(retryHook.empty() ? nullptr : retryHook.c_str()),
+        .RuledWindows = &ruledWindows,
+        .ProgramNames = ProgramCase::IgnoreAsciiCase,
     });
     TrayMenu menu(form.PopupMenu1);
     trayIcon.PopupMenu = &menu;
-    trayIcon.OnMenuClick = [&form](MenuItemId item) { form.MenuClick(item); };
+    trayIcon.OnMenuOpening = [&form](HWND before) {
+        form.MenuOpening(reinterpret_cast<WindowHandle>(before));
+    };
+    trayIcon.OnMenuClick = [&form](MenuChoice choice) {
+        form.MenuClick(choice.Item, choice.Index);
+    };
     MainWindow mainWindow(application.Title, form, application, retryTimer);
+    // Hooked before the rules are applied at the start, so that no window
+    // shown meanwhile is missed; a start that ends at once needs none.
+    std::optional<WindowEvents> windowEvents;
+    if (!application.TerminateRequested())
+        windowEvents.emplace(WindowEvents::Handlers{
+            .Shown = [&form](WindowHandle window) { form.WindowAppeared(window); },
+            .Foreground = [&form](WindowHandle window) { form.WindowActivated(window); },
+            .Destroyed = [&form](WindowHandle window) { form.WindowClosed(window); },
+        });
 
     form.FormCreate();
     application.Run();

@@ -113,6 +113,7 @@ std::optional<LRESULT> TrayIcon::Receive(UINT message, WPARAM wParam, LPARAM lPa
 void TrayIcon::Popup() {
     if (!PopupMenu) return;
     const HWND before = GetForegroundWindow();
+    if (OnMenuOpening) OnMenuOpening(before);
     // In the foreground, so that a click elsewhere closes the menu.
     SetForegroundWindow(Window_.Handle());
     POINT at{};

@@ -33,9 +33,11 @@ class TrayIcon : public ITrayIcon {
     HWND Handle() const { return Window_.Handle(); }
 
     // Opened on a right-button press; none while null.
-    const TrayMenu* PopupMenu = nullptr;
+    TrayMenu* PopupMenu = nullptr;
+    // Before the menu is drawn, with the window that had the foreground (or null).
+    std::function<void(HWND)> OnMenuOpening;
     // A chosen menu item.
-    std::function<void(MenuItemId)> OnMenuClick;
+    std::function<void(MenuChoice)> OnMenuClick;
 
   private:
     std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam);

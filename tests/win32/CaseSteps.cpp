@@ -23,7 +23,7 @@ Place PrepareCase(const Setting& setting, const std::string& name, SettingsFile 
 
 void Choose(MenuItem item) {
     OpenTrayMenu();
-    ChooseMenuItem(item);
+    ChooseMenuItem(Beenden - item);
 }
 
 void ExpectMarks(bool aktiv, bool sound, MenuItem autostart) {
@@ -37,7 +37,13 @@ void ExpectMarks(bool aktiv, bool sound, MenuItem autostart) {
     // The pointer away from the menu, so that no item is highlighted.
     SetCursorPos(0, 0);
     std::optional<std::vector<bool>> marks;
-    WaitFor([&] { return (marks = OpenMenuMarks()) == wanted; }, 5000);
+    const auto todays = [&] {
+        marks = OpenMenuMarks();
+        if (marks && marks->size() > wanted.size())
+            marks->erase(marks->begin(), marks->end() - static_cast<std::ptrdiff_t>(wanted.size()));
+        return marks == wanted;
+    };
+    WaitFor(todays, 5000);
     TapKey(VK_ESCAPE);
     Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu did not close on Escape");
     const auto describe = [](const std::vector<bool>& list) {

@@ -14,7 +14,8 @@
 
 namespace e2e::steps {
 
-// The menu's items without its separators, top to bottom.
+// The menu's items of every day without its separators, top to bottom; the
+// rules' items stand above them.
 enum MenuItem { Aktiv, Sound, KeinAutostart, AutostartBenutzer, AutostartAlle, Beenden };
 
 struct Place {
@@ -32,7 +33,8 @@ Place PrepareCase(const Setting& setting, const std::string& name,
 
 void Choose(MenuItem item);
 // Opens the menu and checks its marks as the screen shows them: "Aktiv" and
-// "Sound" as given, and the one autostart item that carries the radio mark.
+// "Sound" as given, and the one autostart item that carries the radio mark
+// (the rules' lines above them are not looked at).
 void ExpectMarks(bool aktiv, bool sound, MenuItem autostart);
 // Opening and closing the menu: once it was open, every hotkey message sent
 // before it has been handled, because the program takes its messages in order.

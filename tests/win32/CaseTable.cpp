@@ -20,6 +20,7 @@ const std::vector<Suite>& CaseTable() {
         {"installer", InstallerCases},
         {"e2e", SavedAtOnceCases},
         {"e2e", EndingCases},
+        {"e2e", RulesCases},
     };
     return table;
 }

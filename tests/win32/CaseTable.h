@@ -21,5 +21,6 @@ const std::vector<Case>& SettingsPlaceCases();     // SettingsPlaceCases.cpp
 const std::vector<Case>& RegistryViewCases();      // RegistryViewCases.cpp
 const std::vector<Case>& EndingCases();            // EndingCases.cpp
 const std::vector<Case>& AutostartInForceCases();  // AutostartInForceCases.cpp
+const std::vector<Case>& RulesCases();             // RulesCases.cpp
 
 }  // namespace e2e

@@ -114,6 +114,21 @@ POINT TrayIconPoint() {
     return POINT{rect.right - slot / 2, (rect.top + rect.bottom) / 2};
 }
 
+void MoveMouseTo(POINT at) {
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    move.mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    Send({move});
+    Settle(50);
+}
+
+void LeftClickAt(POINT at) {
+    MoveMouseTo(at);
+    MouseClick(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+
 void LeftClickTrayIcon(bool twice) {
     const POINT at = TrayIconPoint();
     MouseClick(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
@@ -130,9 +145,9 @@ void OpenTrayMenu() {
     Check(WaitFor(MenuOpen, 10000), "the tray menu did not open on a right click");
 }
 
-void ChooseMenuItem(int index) {
+void ChooseMenuItem(int fromBottom) {
     Check(MenuOpen(), "no menu is open");
-    for (int i = 0; i <= index; ++i) TapKey(VK_DOWN);
+    for (int i = 0; i <= fromBottom; ++i) TapKey(VK_UP);
     TapKey(VK_RETURN);
     Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu stayed open");
 }

@@ -32,10 +32,16 @@ void TapKey(WORD virtualKey);
 POINT TrayIconPoint();
 // A right click on the icon; the menu is open when this returns.
 void OpenTrayMenu();
+// The pointer moved there, as a hand moves the mouse.
+void MoveMouseTo(POINT at);
+// A left click at that point of the screen.
+void LeftClickAt(POINT at);
 // A left click, or a left double click, on the icon.
 void LeftClickTrayIcon(bool twice);
-// Picks the n-th item (separators not counted) of the open menu with arrow keys and Enter.
-void ChooseMenuItem(int index);
+// Picks the item that stands `fromBottom` items above the last one (0: the
+// last; separators not counted) of the open menu with arrow keys and Enter.
+// Counted from the bottom: the items at the menu's top change with the windows.
+void ChooseMenuItem(int fromBottom);
 bool MenuOpen();
 
 // The tooltip text that the shell holds for the icon.

@@ -54,7 +54,7 @@ void ExitItemAfterCloseWhileMenuOpen(const Setting& setting) {
     PrepareCloseCheck(place, program);
 
     OpenTrayMenu();
-    for (int i = 0; i <= Beenden; ++i) TapKey(VK_DOWN);
+    TapKey(VK_UP);  // the last item
     Check(PostMessageW(program.MainWindow(), WM_CLOSE, 0, 0) != FALSE,
           "WM_CLOSE could not be posted");
     TapKey(VK_RETURN);

@@ -5,6 +5,7 @@
 // goes back. The sound waits until the helper reports the flip.
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "TopMost.h"
@@ -14,6 +15,12 @@ namespace kippwerk {
 // The answers to a press; anything else leaves the window alone.
 inline constexpr std::string_view kPressAnswerAbove = "above";
 inline constexpr std::string_view kPressAnswerNormal = "normal";
+
+// The answer that puts a window up (true) or down (false); nothing leaves it alone.
+constexpr std::string_view PressAnswer(std::optional<bool> above) {
+    if (!above) return {};
+    return *above ? kPressAnswerAbove : kPressAnswerNormal;
+}
 
 class CompositorPress : public IWindowSystem {
   public:
@@ -40,13 +47,13 @@ class CompositorPress : public IWindowSystem {
   private:
     // Stands for the active window where the helper's windows are not known.
     static constexpr WindowHandle kActiveWindow = ~WindowHandle{0};
-    enum class Wanted { Nothing, Above, Normal };
 
     std::function<void(BeepKind)> Sound_;
     bool HasWindow_ = false;
     WindowHandle Window_ = kActiveWindow;
     bool Above_ = false;
-    Wanted Wanted_ = Wanted::Nothing;
+    // The state the core gave the window; nothing while it gave none.
+    std::optional<bool> Wanted_;
     // Set by the core's toggle, kept until the helper reports the flip.
     bool SoundWanted_ = false;
 };

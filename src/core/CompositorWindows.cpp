@@ -61,7 +61,7 @@ bool CompositorWindows::SetAbove(WindowHandle window, bool above) {
     const auto found = ByHandle_.find(window);
     if (found == ByHandle_.end()) return false;
     if (window == Answering_) {
-        Wanted_ = above ? Wanted::Above : Wanted::Normal;
+        Wanted_ = above;
     } else if (!Send_ || !Send_(found->second.Id, above)) {
         return false;
     }
@@ -73,18 +73,10 @@ bool CompositorWindows::SetAbove(WindowHandle window, bool above) {
 std::string_view CompositorWindows::Answer(WindowHandle window,
                                            const std::function<void(WindowHandle)>& report) {
     Answering_ = window;
-    Wanted_ = Wanted::Nothing;
+    Wanted_.reset();
     if (report) report(window);
     Answering_ = 0;
-    switch (Wanted_) {
-        case Wanted::Above:
-            return kPressAnswerAbove;
-        case Wanted::Normal:
-            return kPressAnswerNormal;
-        case Wanted::Nothing:
-            break;
-    }
-    return {};
+    return PressAnswer(Wanted_);
 }
 
 }  // namespace kippwerk

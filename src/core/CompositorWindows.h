@@ -52,7 +52,6 @@ class CompositorWindows : public IRuledWindows {
         std::string Id;
         RuledWindow Window;
     };
-    enum class Wanted { Nothing, Above, Normal };
     // Runs `report` while the helper waits for an answer about `window`.
     std::string_view Answer(WindowHandle window, const std::function<void(WindowHandle)>& report);
 
@@ -63,7 +62,7 @@ class CompositorWindows : public IRuledWindows {
     WindowHandle Next_ = 1;
     WindowHandle Active_ = 0;
     WindowHandle Answering_ = 0;
-    Wanted Wanted_ = Wanted::Nothing;
+    std::optional<bool> Wanted_;
 };
 
 }  // namespace kippwerk

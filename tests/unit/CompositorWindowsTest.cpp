@@ -9,26 +9,15 @@
 namespace kippwerk {
 namespace {
 
+using kippwerk::testing::MemoryRules;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Rules from lines as a person would write them.
-class RuleLines : public IProfileStore {
-  public:
-    explicit RuleLines(std::vector<std::string> lines) : Lines(std::move(lines)) {}
-    std::string ReadString(std::string_view, std::string_view) override { return {}; }
-    std::vector<std::string> ReadSection(std::string_view) override { return Lines; }
-    bool WriteString(std::string_view, std::string_view, std::string_view) override { return true; }
-    void Flush() override {}
-    std::string FileName() const override { return "memory.ini"; }
-    std::vector<std::string> Lines;
-};
 
 // The helper's reports reach a keeper of the rule "Rechner", as in the program.
 class CompositorWindowsTest : public ::testing::Test {
   protected:
     CompositorWindowsTest() {
-        TIniFile ini(std::make_unique<RuleLines>(std::vector<std::string>{"Regel1=Rechner"}));
+        TIniFile ini(std::make_unique<MemoryRules>(std::vector<std::string>{"Regel1=Rechner"}));
         rules.Load(ini);
         windows.OnAppeared = [this](WindowHandle w) { keeper.WindowAppeared(w); };
         windows.OnActivated = [this](WindowHandle w) { keeper.WindowActivated(w); };

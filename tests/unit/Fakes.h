@@ -251,6 +251,18 @@ class FakeTimer : public ITimer {
     std::vector<std::string> Calls;
 };
 
+// The rules' section as lines a person would write; nothing else is stored.
+class MemoryRules : public IProfileStore {
+  public:
+    explicit MemoryRules(std::vector<std::string> lines) : Lines(std::move(lines)) {}
+    std::string ReadString(std::string_view, std::string_view) override { return {}; }
+    std::vector<std::string> ReadSection(std::string_view) override { return Lines; }
+    bool WriteString(std::string_view, std::string_view, std::string_view) override { return true; }
+    void Flush() override {}
+    std::string FileName() const override { return "memory.ini"; }
+    std::vector<std::string> Lines;
+};
+
 // Application windows by handle; every change asked for is recorded.
 class FakeRuledWindows : public IRuledWindows {
   public:

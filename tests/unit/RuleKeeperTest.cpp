@@ -9,20 +9,9 @@ namespace kippwerk {
 namespace {
 
 using kippwerk::testing::FakeRuledWindows;
+using kippwerk::testing::MemoryRules;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Rules from lines as a person would write them.
-class MemoryRules : public IProfileStore {
-  public:
-    explicit MemoryRules(std::vector<std::string> lines) : Lines(std::move(lines)) {}
-    std::string ReadString(std::string_view, std::string_view) override { return {}; }
-    std::vector<std::string> ReadSection(std::string_view) override { return Lines; }
-    bool WriteString(std::string_view, std::string_view, std::string_view) override { return true; }
-    void Flush() override {}
-    std::string FileName() const override { return "memory.ini"; }
-    std::vector<std::string> Lines;
-};
 
 class RuleKeeperTest : public ::testing::Test {
   protected:

@@ -194,25 +194,8 @@ int Latency(int argc, wchar_t* argv[]) {
                                   nullptr, windowClass.hInstance, nullptr);
     if (!target) return Fail("no target window");
 
-    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return Fail("Kippwerk.exe did not start");
-    CloseHandle(process.hThread);
-    HWND mainWindow = nullptr;
-    const auto found = [&] {
-        mainWindow = e2e::FindProcessWindow(process.dwProcessId, L"KippwerkMainWindow");
-        return mainWindow != nullptr;
-    };
-    DWORD_PTR reply = 0;
-    if (WaitUntil(found, 30000) < 0 ||
-        !SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &reply)) {
-        TerminateProcess(process.hProcess, 1);
-        return Fail("Kippwerk's main window did not answer");
-    }
+    HANDLE kippwerk = StartKippwerk(argv[1]);
+    if (!kippwerk) return Fail("Kippwerk.exe did not start or its main window did not answer");
 
     const auto topMost = [target] {
         return (GetWindowLongPtrW(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -250,9 +233,9 @@ int Latency(int argc, wchar_t* argv[]) {
         }
         if (press >= 0) samples.push_back(flipped - start);
     }
-    TerminateProcess(process.hProcess, 0);
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hProcess);
+    TerminateProcess(kippwerk, 0);
+    WaitForSingleObject(kippwerk, 10000);
+    CloseHandle(kippwerk);
 
     std::sort(samples.begin(), samples.end());
     const std::size_t n = samples.size();

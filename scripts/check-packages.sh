@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what scripts/package.sh left in dist/: the Debian package (lintian,
 # AppStream, installed with apt-get, the Linux end-to-end suite against
-# /usr/bin/kippwerk, removed again), the portable zip, and under Wine the
+# /usr/bin/kippwerk, removed again), the same for the Debian 13 package in
+# its Debian 13 root with the KWin and GNOME suites, the portable zip, and under Wine the
 # installer (a silent install for the current user and one for all users, the
 # installed program flipping a window, a silent uninstall that leaves only
 # the settings file). Installs and removes the package on this machine: needs
@@ -15,6 +16,20 @@ echo "== Debian package and portable zip"
 PYTEST=(pytest-3)
 command -v pytest-3 >/dev/null || PYTEST=(python3 -m pytest)
 "${PYTEST[@]}" -q -p no:cacheprovider tests/packages || status=1
+
+echo "== Debian 13 package in its Debian 13 (trixie) root: the KWin and GNOME suites against it"
+# The suites' helpers come from the package's own build there.
+version=$(sed -n 's/^project(Kippwerk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+helpers=$(cd build/deb-trixie/kippwerk-"$version" 2>/dev/null && ls -d obj-*/tests/kwin 2>/dev/null | head -1)
+if [ -z "$helpers" ]; then
+  echo "no build of the Debian 13 package in build/deb-trixie: run scripts/package.sh" >&2
+  status=1
+else
+  scripts/desktops/root.sh run trixie env KIPPWERK_DIST=/src/dist/trixie \
+    KIPPWERK_PACKAGE_SUITES="kwin gnome" \
+    KIPPWERK_TEST_HELPERS="/src/build/deb-trixie/kippwerk-$version/$helpers" \
+    python3 -m pytest -q -p no:cacheprovider /src/tests/packages/test_debian.py || status=1
+fi
 
 echo "== Windows installer under Wine"
 source tests/win32/lib.sh

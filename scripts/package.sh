@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds what a user installs and leaves it in dist/:
 #   kippwerk_<version>_amd64.deb (and its -dbgsym), built by dpkg-buildpackage
+#   trixie/kippwerk_<version>_amd64.deb, the same for Debian 13, built in its root
 #   Kippwerk-<version>-setup.exe, the Windows installer (NSIS)
 #   Kippwerk-<version>-windows.zip, the portable Windows programs
 # The version is CMake's project version. Nothing is built inside the source
-# tree: the Debian build runs on a copy in build/deb/.
+# tree: the Debian builds run on copies in build/deb*/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -26,23 +27,12 @@ scripts/check-version.sh "$VERSION"
 echo "version $VERSION"
 
 echo "== Debian package"
-DEB_BUILD=$ROOT/build/deb
-rm -rf "$DEB_BUILD"
-mkdir -p "$DEB_BUILD/kippwerk-$VERSION"
-# The files of the repository as they are now, committed or not.
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf - | tar -xf - -C "$DEB_BUILD/kippwerk-$VERSION"
-(
-  cd "$DEB_BUILD/kippwerk-$VERSION"
-  DEB_BUILD_OPTIONS="parallel=2 ${DEB_BUILD_OPTIONS:-}" \
-    dpkg-buildpackage --build=binary --no-sign >"$DEB_BUILD/build.log" 2>&1
-) || { tail -40 "$DEB_BUILD/build.log" >&2; echo "package.sh: dpkg-buildpackage failed (log: $DEB_BUILD/build.log)" >&2; exit 1; }
-rm -f "$DIST"/kippwerk_*.deb "$DIST"/kippwerk-dbgsym_*.deb "$DIST"/kippwerk_*.buildinfo "$DIST"/kippwerk_*.changes
-for file in "$DEB_BUILD"/kippwerk_"$VERSION"_*.deb "$DEB_BUILD"/kippwerk-dbgsym_"$VERSION"_*.*deb \
-  "$DEB_BUILD"/kippwerk_"$VERSION"_*.buildinfo "$DEB_BUILD"/kippwerk_"$VERSION"_*.changes; do
-  [ -e "$file" ] && mv "$file" "$DIST/"
-done
+scripts/build-deb.sh "$DIST"
+
+echo "== Debian 13 package, built in a Debian 13 (trixie) root"
+scripts/desktops/root.sh make trixie
+# Its unit tests run there (nothing else builds for Debian 13), and a warning fails it.
+DEB_BUILD_OPTIONS="werror" scripts/build-deb.sh "$DIST/trixie" trixie
 
 echo "== Windows installer"
 rm -f "$DIST"/Kippwerk-*-setup.exe

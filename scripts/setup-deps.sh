@@ -31,6 +31,8 @@ packages=(
   xbindkeys wmctrl
   # packages: Debian package, Windows installer and zip, and their checks
   debhelper dpkg-dev fakeroot lintian appstream nsis zip python3-pytest file
+  # Debian roots of newer releases, for their desktops and their package
+  debootstrap
   # the installer is a 32-bit program (so that it runs on every Windows): Wine's 32-bit half
   wine32:i386
 )

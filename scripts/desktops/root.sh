@@ -6,7 +6,7 @@
 #   scripts/desktops/root.sh run RELEASE CMD...  run CMD inside it, the clone at /src
 #
 # KIPPWERK_ROOTS names the folder of the roots (default /var/cache/kippwerk-roots).
-# A root is made anew when the package list or the way it is made changes.
+# A root is made anew when its package list or the way it is made changes.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,8 +24,10 @@ as_root=()
 
 packages() { sed 's/#.*//' "$here/packages.txt" | tr -s ' \n' '\n' | sed '/^$/d' | sort -u; }
 
-# What a root is made of: its packages and this script. A change to either makes it anew.
-recipe() { { packages; sha256sum <"$0"; } | sha256sum | cut -c1-16; }
+# How a root is made: raise it when a change below makes older roots unfit.
+layout=2
+# What a root is made of: its packages and its layout. A change to either makes it anew.
+recipe() { { packages; echo "layout $layout"; } | sha256sum | cut -c1-16; }
 
 seconds_since() { echo $(($(date +%s) - $1)); }
 
@@ -56,14 +58,23 @@ Acquire::Check-Valid-Until "false";
 APT::Install-Recommends "false";
 Dpkg::Use-Pty "false";
 EOF
-  local suites="$release"
-  [ "$release" = trixie ] && suites="trixie trixie-updates"
-  echo "deb $mirror $suites main" | "${as_root[@]}" tee "$new/etc/apt/sources.list" >/dev/null
+  # A stable release takes its point updates too; testing and unstable have none.
+  {
+    echo "deb $mirror $release main"
+    if [ "$release" = trixie ]; then echo "deb $mirror $release-updates main"; fi
+  } | "${as_root[@]}" tee "$new/etc/apt/sources.list" >/dev/null
 
   start=$(date +%s)
   local list
   list=$(packages | tr '\n' ' ')
-  in_root_raw "$new" sh -c "apt-get update -qq && apt-get install -y -qq --print-uris $list | grep -c \"^'\" | sed 's/^/packages to download: /'; apt-get install -y -qq $list >/var/log/kippwerk-install.log 2>&1 || { tail -30 /var/log/kippwerk-install.log; exit 1; }; apt-get clean"
+  # shellcheck disable=SC2016 # run by the root's shell, with the packages as its arguments
+  in_root_raw "$new" sh -c 'set -e
+    apt-get update -qq
+    apt-get install -y -qq --print-uris "$@" |
+      awk "/^\x27/ { n++; b += \$3 } END { printf \"downloads %d packages, %d MB\\n\", n, b / 1e6 }"
+    apt-get install -y -qq "$@" >/var/log/kippwerk-install.log 2>&1 ||
+      { tail -30 /var/log/kippwerk-install.log; exit 1; }
+    apt-get clean' sh $list
   echo "root $release: packages installed in $(seconds_since "$start") s, $(du -sh "$new" | cut -f1) on disk"
   echo "$want" | "${as_root[@]}" tee "$new/.kippwerk-recipe" >/dev/null
   "${as_root[@]}" mv "$new" "$root"

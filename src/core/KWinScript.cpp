@@ -101,6 +101,16 @@ std::string KWinScriptObjectPath(KWinGeneration generation, int id) {
     return (generation == KWinGeneration::Plasma5 ? "/" : "/Scripting/Script") + std::to_string(id);
 }
 
+std::string KWinScriptsParentPath(KWinGeneration generation) {
+    return generation == KWinGeneration::Plasma5 ? "/" : "/Scripting";
+}
+
+bool KWinScriptObjectListed(KWinGeneration generation, std::string_view introspection, int id) {
+    const auto path = KWinScriptObjectPath(generation, id);
+    const auto node = "<node name=\"" + path.substr(path.find_last_of('/') + 1) + "\"";
+    return introspection.find(node) != std::string_view::npos;
+}
+
 KWinGeneration KWinGenerationFromSupportInformation(std::string_view text) {
     constexpr std::string_view kLabel = "KWin version: ";
     const auto at = text.find(kLabel);

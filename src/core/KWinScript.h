@@ -62,6 +62,13 @@ std::string KWinScriptPrelude(KWinGeneration generation, const std::vector<KWinS
 
 // The D-Bus object of a loaded script, by the id that loadScript returned.
 std::string KWinScriptObjectPath(KWinGeneration generation, int id);
+// The object under which those of the loaded scripts are.
+std::string KWinScriptsParentPath(KWinGeneration generation);
+// Whether the introspection of that parent already lists the object of the
+// script with that id. KWin numbers a new script by the count of scripts
+// loaded: once a script before the last was unloaded, a new one can get the
+// number of one still loaded, whose object then keeps the path.
+bool KWinScriptObjectListed(KWinGeneration generation, std::string_view introspection, int id);
 
 // The generation from KWin's support information ("KWin version: 5.27.5");
 // Plasma 5 where the text names no version, as the older spelling still

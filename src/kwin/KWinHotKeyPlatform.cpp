@@ -81,6 +81,12 @@ bool KWinHotKeyPlatform::Pressed(const std::string& name) {
     return false;
 }
 
+void KWinHotKeyPlatform::KWinRestarted() {
+    Loaded_ = false;
+    for (auto& [id, registration] : Registrations_) registration.Asked = false;
+    if (!Registrations_.empty()) Reload();
+}
+
 bool KWinHotKeyPlatform::Settle(std::chrono::milliseconds timeout) {
     return RunLoopUntil([this] { return !Reloading_ && Open_ == 0; }, timeout);
 }

@@ -42,6 +42,10 @@ class KWinHotKeyPlatform : public OwnHotKeyPlatform {
     // next Kippwerk must find the keys free. True when settled.
     bool Settle(std::chrono::milliseconds timeout);
 
+    // A KWin that took over from one that went loads the script anew, and
+    // its shortcut service is asked again for the keys.
+    void KWinRestarted();
+
     // A registration that KWin or the shortcut service refused after it was asked.
     std::function<void(std::uint16_t id)> OnGrabLost;
 

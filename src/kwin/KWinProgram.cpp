@@ -13,6 +13,7 @@
 #include "InstanceLockName.h"
 #include "KWinHotKeyPlatform.h"
 #include "KWinOneShot.h"
+#include "KWinRestartWatch.h"
 #include "KWinScripting.h"
 #include "KWinWindowScripts.h"
 #include "KippwerkService.h"
@@ -47,6 +48,13 @@ class KWinWay : public TrayWay {
         Service_.OnWindowReport = [this] {
             if (RedrawHead_) RedrawHead_();
         };
+    }
+
+    // A KWin that went took its windows along; the one that comes gets the scripts anew.
+    void KWinGone() { Ruled_.Forget(); }
+    void KWinBack() {
+        Scripts_.KWinRestarted();
+        HotKeys_.KWinRestarted();
     }
 
     IWindowSystem& Windows() override { return Press_; }
@@ -112,6 +120,9 @@ class KWinWay : public TrayWay {
 
 int RunKWinProgram(int argc, char* argv[]) {
     const StartSwitch startSwitch = ParseStartSwitch(argc > 1 ? argv[1] : "");
+    // A restarted KWin keeps the Wayland socket (its wrapper holds it): the
+    // toolkit connects to it again where it can, rather than ending the program.
+    qputenv("QT_WAYLAND_RECONNECT", "1");
     TrayToolkit toolkit;
     // KWin is reached over the session bus, which needs the toolkit first.
     toolkit.Start(argc, argv);
@@ -125,6 +136,7 @@ int RunKWinProgram(int argc, char* argv[]) {
     if (startSwitch == StartSwitch::KippSetAndTerminate) toolkit.Application.Terminate();
 
     KWinWay way(scripting, sound, folder);
+    KWinRestartWatch restarts([&way] { way.KWinGone(); }, [&way] { way.KWinBack(); });
     return RunTrayProgram(toolkit, way);
 }
 

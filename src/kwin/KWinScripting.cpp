@@ -121,25 +121,42 @@ void KWinScripting::LoadNow(const QString& file, const QString& pluginName,
                             std::function<void(std::optional<QString>)> done) {
     QObject* context = &Calls_;
     const auto generation = Generation_;
-    auto run = [generation, context, done](const QDBusMessage& loaded) {
+    // `before` lists the scripts' objects as they were before this one came.
+    auto run = [generation, context, done](const std::string& before, const QDBusMessage& loaded) {
         if (Failed(loaded))
             return done(QStringLiteral("KWin nahm das Skript nicht an: ") + loaded.errorMessage());
         const int id = loaded.arguments().value(0).toInt();
         if (id < 0) return done(QStringLiteral("KWin nahm das Skript nicht an"));
+        auto ran = [done](const QDBusMessage& reply) {
+            if (Failed(reply))
+                return done(QStringLiteral("KWin führte das Skript nicht aus: ") +
+                            reply.errorMessage());
+            done(std::nullopt);
+        };
+        // Its number is another script's, whose object keeps the path: KWin's
+        // own start runs every script loaded that is not running yet.
+        if (KWinScriptObjectListed(generation, before, id))
+            return SessionBusCallLater(Scripting("start"), {}, context, ran);
         const auto path = QString::fromStdString(KWinScriptObjectPath(generation, id));
-        SessionBusCallLater(
-            {kKWinService, path, kScriptInterface, QStringLiteral("run")}, {}, context,
-            [done](const QDBusMessage& ran) {
-                if (Failed(ran))
-                    return done(QStringLiteral("KWin führte das Skript nicht aus: ") +
-                                ran.errorMessage());
-                done(std::nullopt);
-            });
+        SessionBusCallLater({kKWinService, path, kScriptInterface, QStringLiteral("run")}, {},
+                            context, ran);
     };
-    UnloadNow(pluginName, [file, pluginName, context, done, run = std::move(run)](bool unloaded) {
+    UnloadNow(pluginName, [file, pluginName, generation, context, done,
+                           run = std::move(run)](bool unloaded) {
         if (!unloaded)
             return done(QStringLiteral("ein früheres Kippwerk-Skript bleibt in KWin geladen"));
-        SessionBusCallLater(Scripting("loadScript"), {file, pluginName}, context, run);
+        const auto parent = QString::fromStdString(KWinScriptsParentPath(generation));
+        SessionBusCallLater(
+            {kKWinService, parent, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+             QStringLiteral("Introspect")},
+            {}, context, [file, pluginName, context, run](const QDBusMessage& objects) {
+                const auto before = Failed(objects)
+                                        ? std::string()
+                                        : objects.arguments().value(0).toString().toStdString();
+                SessionBusCallLater(
+                    Scripting("loadScript"), {file, pluginName}, context,
+                    [before, run](const QDBusMessage& loaded) { run(before, loaded); });
+            });
     });
 }
 

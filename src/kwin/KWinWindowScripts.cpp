@@ -59,6 +59,13 @@ void KWinWindowScripts::Start() {
         });
 }
 
+void KWinWindowScripts::KWinRestarted() {
+    Pending_.clear();
+    if (!Reporting_) return;
+    Reporting_ = false;
+    Start();
+}
+
 bool KWinWindowScripts::Send(const std::string& id, bool above) {
     if (Folder_.empty()) return false;
     const auto found = std::find_if(Pending_.begin(), Pending_.end(),

@@ -29,6 +29,9 @@ class KWinWindowScripts {
 
     // Loads the report script: every window is reported at once, then each change.
     void Start();
+    // A KWin that took over from one that went gets the report script anew;
+    // changes for the windows of the one that went are dropped.
+    void KWinRestarted();
     // Asks for a window's keep-above state; false when there is nowhere to
     // write the script.
     bool Send(const std::string& id, bool above);

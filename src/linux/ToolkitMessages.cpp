@@ -1,7 +1,9 @@
 #include "ToolkitMessages.h"
 
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QString>
+#include <QVersionNumber>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,13 @@ bool Debugging() {
     return false;
 }
 
+// Qt connects to a compositor that comes back (a restarted KWin) from 6.6 on,
+// when asked to; older ones end the program.
+bool WaylandReconnects() {
+    return qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT") &&
+           QLibraryInfo::version() >= QVersionNumber(6, 6);
+}
+
 void Print(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -31,6 +40,16 @@ void ToGerman(QtMsgType type, const QMessageLogContext& context, const QString& 
     // The toolkit ends the program right after this line.
     if (message.contains(QStringLiteral("X11 connection broke"))) {
         std::fputs("kippwerk: die Verbindung zum X-Server ist abgebrochen\n", stderr);
+        return;
+    }
+    // The same for the compositor, unless the toolkit may connect to it again.
+    if (message.contains(QStringLiteral("Wayland connection broke")) ||
+        message.contains(QStringLiteral("Wayland connection experienced a fatal error"))) {
+        std::fputs(WaylandReconnects() ? "kippwerk: die Verbindung zum Wayland-Compositor ist "
+                                         "abgebrochen, Kippwerk verbindet sich neu\n"
+                                       : "kippwerk: die Verbindung zum Wayland-Compositor ist "
+                                         "abgebrochen\n",
+                   stderr);
         return;
     }
     // The program's own categories speak only when switched on.

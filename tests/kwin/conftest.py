@@ -1,7 +1,8 @@
 """Fixtures of the end-to-end cases under a headless KWin: per case a Plasma
 Wayland session of its own (kwin_session.Session), torn down when the case
 is over. KIPPWERK_BIN picks the program (default build/linux/kippwerk); the
-helpers come from its build. A failed case names its session's files."""
+helpers come from its build, or from KIPPWERK_TEST_HELPERS. A failed case
+names its session's files."""
 
 from __future__ import annotations
 
@@ -21,9 +22,11 @@ def build() -> ks.Build:
     return found
 
 
-def _session(root, build, compose):
+def _session(root, build, compose, held_socket=False):
     s = ks.Session(root, build, compose)
     try:
+        if held_socket:
+            s.hold_wayland_socket()
         s.up()
         yield s
     finally:
@@ -41,13 +44,20 @@ def drawn_session(tmp_path, build):
     yield from _session(tmp_path, build, "O2")
 
 
+@pytest.fixture
+def restartable_session(tmp_path, build):
+    """A session whose KWin can be restarted: the harness holds the Wayland
+    socket, as Plasma's wrapper does."""
+    yield from _session(tmp_path, build, "Q", held_socket=True)
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
     if not report.failed:
         return
-    for name in ("session", "drawn_session"):
+    for name in ("session", "drawn_session", "restartable_session"):
         s = item.funcargs.get(name) if hasattr(item, "funcargs") else None
         if s is not None:
             listed = "\n".join(str(log) for log in s.logs())

@@ -11,6 +11,7 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +126,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "unknown command; expected: click X Y BUTTON\n");
         return 2;
     }
-    org_kde_kwin_fake_input_destroy(globals.FakeInput);
+    // The proxy goes without a request: the generated destroy sends one that
+    // newer protocol versions have and the version bound here lacks.
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(globals.FakeInput));
     wl_registry_destroy(registry);
     return wl_display_roundtrip(display.get()) < 0 ? 1 : 0;
 }

@@ -10,8 +10,8 @@ from __future__ import annotations
 import os
 import re
 import shutil
+import socket
 import subprocess
-import time
 import uuid
 from pathlib import Path
 
@@ -42,6 +42,18 @@ OTHER_ACTION = "['otherprogram', 'Other action', 'Other Program', 'Other action'
 QT_CTRL_ALT_T = 0x0C000054
 
 
+# The window list and the active window in the spelling of either Plasma.
+WINDOWS_JS = (
+    "function windowList() {\n"
+    "  return workspace.windowList ? workspace.windowList() : workspace.clientList();\n}\n"
+    "function activeWindow() {\n"
+    "  return 'activeWindow' in workspace ? workspace.activeWindow : workspace.activeClient;\n}\n"
+    "function activate(w) {\n"
+    "  if ('activeWindow' in workspace) workspace.activeWindow = w;\n"
+    "  else workspace.activeClient = w;\n}\n"
+)
+
+
 class Build:
     """The program under test and the helpers built beside it."""
 
@@ -51,8 +63,10 @@ class Build:
         if not named.is_absolute() and not named.exists():
             named = REPO / named
         self.kippwerk = named.absolute()
-        # The helpers come from the program's own build, else from the linux preset's.
-        helpers = self.kippwerk.parent / "tests" / "kwin"
+        # The helpers come from KIPPWERK_TEST_HELPERS (for an installed program),
+        # else from the program's own build, else from the linux preset's.
+        helpers = Path(os.environ.get("KIPPWERK_TEST_HELPERS",
+                                      self.kippwerk.parent / "tests" / "kwin"))
         if not helpers.is_dir():
             helpers = REPO / "build" / "linux" / "tests" / "kwin"
         self.fakekeys = helpers / "kippwerk_fakekeys"
@@ -77,6 +91,9 @@ class Session:
         self.pointer_proc = None
         self.window_procs: dict[str, subprocess.Popen] = {}
         self._bus = None
+        self.kwin = None
+        self._kwin_major = None
+        self.wayland_socket = None
         home = root / "home"
         self.settings = home / ".config" / "Kippwerk.ini"
         self.kwin_log = root / "kwin.log"
@@ -102,7 +119,14 @@ class Session:
         (home / ".asoundrc").write_text(
             'pcm.!default { type file slave.pcm "null" file "|%s" format "raw" }\n' % sink
         )
-        # KWin grants fake input only to a program whose desktop file asks for it.
+        # KWin grants fake input only to a program whose desktop file asks for it;
+        # KDE Frameworks 6 find desktop files only through a menu that lists them.
+        menus = self.root / "xdg" / "menus"
+        menus.mkdir(parents=True, exist_ok=True)
+        (menus / "applications.menu").write_text(
+            '<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n'
+            ' "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n'
+            "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n")
         (home / ".local/share/applications/kippwerk-fakekeys.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=fakekeys\n"
             f"Exec={self.build.fakekeys}\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
@@ -151,27 +175,10 @@ class Session:
         self.procs.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
         # The installed binary carries a file capability the sandbox refuses.
-        kwin = self.root / "kwin_wayland"
-        shutil.copyfile(KWIN, kwin)
-        kwin.chmod(0o755)
-        # KWin picks XWayland's display and hands it over once XWayland is up.
-        xwayland_display.ensure_socket_dir()
-        handover = xwayland_display.Handover()
-        try:
-            proc = self.start(
-                [kwin, "--virtual", "--xwayland", "--width", WIDTH, "--height", HEIGHT,
-                 "--socket", self.env["WAYLAND_DISPLAY"], "--", handover.command],
-                self.kwin_log,
-                env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
-                     "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
-                     "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
-                fds=(handover.fd,),
-            )
-            handover.started()
-            self.env.update(handover.receive(proc, self.kwin_log, TIMEOUT))
-        finally:
-            handover.close()
-        wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
+        self.kwin_binary = self.root / "kwin_wayland"
+        shutil.copyfile(KWIN, self.kwin_binary)
+        self.kwin_binary.chmod(0o755)
+        self._start_kwin()
         if shutil.which("waybar"):
             config = self.root / "waybar.json"
             config.write_text('{"layer": "top", "modules-right": ["tray"]}\n')
@@ -182,9 +189,53 @@ class Session:
             )
             self.start(["waybar", "-c", config, "-s", style], self.root / "waybar.log")
 
+    def _start_kwin(self):
+        # KWin picks XWayland's display and hands it over once XWayland is up.
+        xwayland_display.ensure_socket_dir()
+        handover = xwayland_display.Handover()
+        # Plasma's wrapper holds the Wayland socket across KWin's restarts; so
+        # does the harness where a case restarts KWin.
+        held = ["--wayland-fd", str(self.wayland_socket.fileno())] if self.wayland_socket else []
+        try:
+            self.kwin = self.start(
+                [self.kwin_binary, "--virtual", "--xwayland", "--width", WIDTH, "--height",
+                 HEIGHT, "--socket", self.env["WAYLAND_DISPLAY"], *held, "--",
+                 handover.command],
+                self.kwin_log,
+                env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
+                     "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                     "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
+                fds=(handover.fd, *([self.wayland_socket.fileno()] if self.wayland_socket else [])),
+            )
+            handover.started()
+            self.env.update(handover.receive(self.kwin, self.kwin_log, TIMEOUT))
+        finally:
+            handover.close()
+        wait_for("KWin on the session bus", lambda: self.has_owner("org.kde.KWin"))
+
+    def hold_wayland_socket(self):
+        """Before up(): the harness makes the socket and keeps it, as Plasma's wrapper does."""
+        self.wayland_socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.wayland_socket.bind(str(self.root / "runtime" / self.env["WAYLAND_DISPLAY"]))
+        self.wayland_socket.listen(64)
+
+    def crash_kwin(self):
+        """KWin ends at once, as in a crash; the socket stays where it is held."""
+        self.kwin.kill()
+        self.kwin.wait(TIMEOUT)
+        wait_for("KWin off the session bus", lambda: not self.has_owner("org.kde.KWin"))
+
+    def restart_kwin(self):
+        """A new KWin on the held socket, as Plasma's wrapper starts after a crash."""
+        self.crash_kwin()
+        self.kwin_log = self.root / f"kwin-{len(self.procs)}.log"
+        self._start_kwin()
+
     def down(self):
         # Newest first: Kippwerk still finds KWin to take its script out.
         end_newest_first(self.procs)
+        if self.wayland_socket:
+            self.wayland_socket.close()
 
     # --- the bus and KWin -----------------------------------------------------
 
@@ -212,29 +263,39 @@ class Session:
 
     def run_script(self, name, source):
         """Runs a KWin script once, and returns once it has run; its print()
-        lines go to KWin's log. Plasma 5 numbers a script by the count of
-        scripts loaded: when a script before the last was unloaded, the new
-        one's number is still another's, whose object then takes the run.
-        Such a script is taken out and loaded anew, once the other is gone."""
-        end = time.monotonic() + TIMEOUT
-        while True:
-            plugin = f"{name}-{uuid.uuid4().hex}"
-            script = self.root / f"{plugin}.js"
-            script.write_text(f'print("ran {plugin}");\n' + source)
-            reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
-                               str(script), plugin)
-            assert reply, f"KWin did not load the script {name}: {getattr(self, 'last_error', '')}"
-            self.gdbus("org.kde.KWin", f"/{reply.strip('(,)')}", "org.kde.kwin.Script.run")
-            ran = f"ran {plugin}"
-            try:
-                wait_for(f"the script {name} to run",
-                         lambda: ran in self.kwin_log.read_text(errors="replace"),
-                         timeout=min(5, max(0.1, end - time.monotonic())))
-                return plugin
-            except AssertionError:
-                self.unload_script(plugin)
-                if time.monotonic() > end:
-                    raise
+        lines go to KWin's log. KWin numbers a script by the count of scripts
+        loaded: when a script before the last was unloaded, the new one's
+        number is still another's, whose object keeps the path. Such a script
+        is run by KWin's own start, which runs every script not running yet."""
+        plugin = f"{name}-{uuid.uuid4().hex}"
+        script = self.root / f"{plugin}.js"
+        script.write_text(f'print("ran {plugin}");\n' + source)
+        parent = "/Scripting" if self.kwin_major() >= 6 else "/"
+        before = self.gdbus("org.kde.KWin", parent, "org.freedesktop.DBus.Introspectable.Introspect")
+        reply = self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript",
+                           str(script), plugin)
+        assert reply, f"KWin did not load the script {name}: {getattr(self, 'last_error', '')}"
+        path = self.script_path(int(reply.strip("(,)")))
+        if f'<node name="{path.rsplit("/", 1)[1]}"' in (before or ""):
+            self.gdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
+        else:
+            self.gdbus("org.kde.KWin", path, "org.kde.kwin.Script.run")
+        ran = f"ran {plugin}"
+        wait_for(f"the script {name} to run",
+                 lambda: ran in self.kwin_log.read_text(errors="replace"))
+        return plugin
+
+    def kwin_major(self):
+        """KWin's major version, as KWin tells it ("KWin version: 6.3.6")."""
+        if self._kwin_major is None:
+            info = self.gdbus("org.kde.KWin", "/KWin", "org.kde.KWin.supportInformation") or ""
+            match = re.search(r"KWin version: (\d+)", info)
+            self._kwin_major = int(match.group(1)) if match else 5
+        return self._kwin_major
+
+    def script_path(self, number):
+        """The bus object of a loaded script: Plasma 6 moved it under /Scripting."""
+        return f"/Scripting/Script{number}" if self.kwin_major() >= 6 else f"/{number}"
 
     def unload_script(self, plugin):
         """Unloads a script, and returns once KWin has let it go."""
@@ -247,8 +308,8 @@ class Session:
         marker = f"probe-{token} "
         plugin = self.run_script(
             "probe",
-            "var a = workspace.activeClient;\n"
-            "workspace.clientList().forEach(function (c) {\n"
+            f"{WINDOWS_JS}var a = activeWindow();\n"
+            "windowList().forEach(function (c) {\n"
             f'  print("{marker}" + (c.keepAbove ? 1 : 0) + (c === a ? 1 : 0) + " " + c.caption);\n'
             "});\n"
             f'print("{marker}end");\n')
@@ -269,8 +330,8 @@ class Session:
     def activate(self, caption):
         plugin = self.run_script(
             "activate",
-            "workspace.clientList().forEach(function (c) {\n"
-            f'  if (c.caption === "{caption}") workspace.activeClient = c;\n'
+            f"{WINDOWS_JS}windowList().forEach(function (c) {{\n"
+            f'  if (c.caption === "{caption}") activate(c);\n'
             "});\n")
         wait_for(f"{caption} active", lambda: self.windows().get(caption, (0, 0))[1])
         self.unload_script(plugin)

@@ -19,7 +19,10 @@ from pathlib import Path
 import pytest
 
 REPO = Path(__file__).resolve().parents[2]
-DIST = REPO / "dist"
+# The package of another Debian release is checked inside that release's root.
+DIST = Path(os.environ.get("KIPPWERK_DIST", REPO / "dist"))
+# The end-to-end suites run against the installed program: this Debian's desktops.
+SUITES = os.environ.get("KIPPWERK_PACKAGE_SUITES", "x11").split()
 INSTALLED = "/usr/bin/kippwerk"
 METAINFO = "usr/share/metainfo/local.kippwerk.Kippwerk.metainfo.xml"
 
@@ -222,8 +225,10 @@ def test_installed_program_writes_autostart_entries_naming_it(installed_files, d
     assert result.returncode == 0 and not result.stdout.strip(), result.stdout
 
 
-def test_installed_program_passes_the_linux_end_to_end_suite(installed_files):
-    result = subprocess.run([str(REPO / "tests" / "x11" / "run-e2e.sh")], env=dict(os.environ, KIPPWERK_BIN=INSTALLED), cwd=REPO,
+@pytest.mark.parametrize("suite", SUITES)
+def test_installed_program_passes_the_end_to_end_suite(installed_files, suite):
+    result = subprocess.run([str(REPO / "tests" / suite / "run-e2e.sh")],
+                            env=dict(os.environ, KIPPWERK_BIN=INSTALLED), cwd=REPO,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     print(result.stdout)
     assert result.returncode == 0, "\n".join(

@@ -67,6 +67,37 @@ INSTANTIATE_TEST_SUITE_P(
                       GenerationCase{KWinGeneration::Plasma6, "workspace.activeWindow",
                                      "activeClient", "/Scripting/Script7"}));
 
+// What KWin answers to Introspect on the scripts' parent, trimmed to the nodes.
+constexpr std::string_view kPlasma5Root =
+    "<node><interface name=\"org.freedesktop.DBus.Introspectable\"/>"
+    "<node name=\"KWin\"/><node name=\"Scripting\"/><node name=\"1\"/><node name=\"12\"/></node>";
+constexpr std::string_view kPlasma6Scripting =
+    "<node><interface name=\"org.kde.kwin.Scripting\"/>"
+    "<node name=\"Script1\"/><node name=\"Script12\"/></node>";
+
+TEST(KWinScriptObjectListedTest, FindsOnlyTheNodeOfThatNumberInTheGenerationsPlace) {
+    EXPECT_EQ(KWinScriptsParentPath(KWinGeneration::Plasma5), "/");
+    EXPECT_EQ(KWinScriptsParentPath(KWinGeneration::Plasma6), "/Scripting");
+    const struct {
+        KWinGeneration Generation;
+        std::string_view Introspection;
+        int Id;
+        bool Listed;
+    } cases[] = {
+        {KWinGeneration::Plasma5, kPlasma5Root, 1, true},
+        {KWinGeneration::Plasma5, kPlasma5Root, 12, true},
+        {KWinGeneration::Plasma5, kPlasma5Root, 2, false},  // not a prefix of 12
+        {KWinGeneration::Plasma5, kPlasma6Scripting, 1, false},
+        {KWinGeneration::Plasma6, kPlasma6Scripting, 1, true},
+        {KWinGeneration::Plasma6, kPlasma6Scripting, 0, false},
+        {KWinGeneration::Plasma6, kPlasma5Root, 1, false},
+        {KWinGeneration::Plasma6, "", 1, false},  // KWin gave no answer
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KWinScriptObjectListed(c.Generation, c.Introspection, c.Id), c.Listed)
+            << c.Introspection << " " << c.Id;
+}
+
 TEST(KWinScriptPreludeTest, NamesTheCalleeEveryShortcutAndWhetherToAskAtOnce) {
     const auto text = KWinScriptPrelude(
         KWinGeneration::Plasma6,

@@ -42,7 +42,8 @@ for release in "${releases[@]}"; do
     cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIPPWERK_WERROR=ON \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
     cmake --build $build
-    ctest --test-dir $build --output-on-failure -j2 | tail -3"
+    ctest --test-dir $build --output-on-failure -j2 >$build/ctest.log || { cat $build/ctest.log; exit 1; }
+    grep 'tests passed' $build/ctest.log"
   for suite in $suites; do
     stage "$release: $suite suite" scripts/desktops/root.sh run "$release" env \
       KIPPWERK_BIN="/src/$build/kippwerk" /src/tests/"$suite"/run-e2e.sh "$@"

@@ -253,6 +253,10 @@ class Session:
             return None
         return result.stdout.strip()
 
+    def has_interface(self, dest, path, interface):
+        found = self.gdbus(dest, path, "org.freedesktop.DBus.Introspectable.Introspect")
+        return f'<interface name="{interface}"' in (found or "")
+
     def has_owner(self, name):
         return self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
                           "org.freedesktop.DBus.NameHasOwner", name) == "(true,)"

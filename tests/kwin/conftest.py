@@ -21,8 +21,8 @@ def build() -> ks.Build:
     return found
 
 
-def _session(root, build, compose):
-    s = ks.Session(root, build, compose)
+def _session(root, build, compose, tray_host=True):
+    s = ks.Session(root, build, compose, tray_host)
     try:
         s.up()
         yield s
@@ -33,6 +33,12 @@ def _session(root, build, compose):
 @pytest.fixture
 def session(tmp_path, build):
     yield from _session(tmp_path, build, "Q")
+
+
+@pytest.fixture
+def trayless_session(tmp_path, build):
+    """A session whose tray host (waybar) the case starts, if at all."""
+    yield from _session(tmp_path, build, "Q", tray_host=False)
 
 
 @pytest.fixture
@@ -47,7 +53,7 @@ def pytest_runtest_makereport(item, call):
     report = outcome.get_result()
     if not report.failed:
         return
-    for name in ("session", "drawn_session"):
+    for name in ("session", "trayless_session", "drawn_session"):
         s = item.funcargs.get(name) if hasattr(item, "funcargs") else None
         if s is not None:
             listed = "\n".join(str(log) for log in s.logs())

@@ -2,7 +2,9 @@
 
 #include <QActionGroup>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -24,6 +26,21 @@ Q_LOGGING_CATEGORY(lcToolTip, "kippwerk.tooltip", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMessage, "kippwerk.message", QtWarningMsg)
 
 const QString kHostWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+// Whether a StatusNotifierItem host has registered with the watcher.
+QDBusMessage HostQuestion() {
+    auto question = QDBusMessage::createMethodCall(
+        kHostWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    question.setArguments({kHostWatcher, QStringLiteral("IsStatusNotifierHostRegistered")});
+    return question;
+}
+
+bool HostRegisteredIn(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -47,14 +64,30 @@ TrayIcon::TrayIcon()
         return;
     }
     // Qt asks once, as its first icon is made, whether a StatusNotifierItem
-    // host is there, and never again: the icon waits for the host.
+    // host has registered with the watcher, and never again: the icon waits
+    // for the host. A watcher may come a moment before its host.
     QObject::connect(&HostWatch_, &QDBusServiceWatcher::serviceRegistered, &Menu_,
-                     [this] { HostCame(); });
+                     [this] { AskHost(); });
     QObject::connect(&HostWatch_, &QDBusServiceWatcher::serviceUnregistered, &Menu_,
                      [this] { HostWent(); });
-    const auto* bus = QDBusConnection::sessionBus().interface();
-    HostPresent_ = bus && bus->isServiceRegistered(kHostWatcher).value();
-    if (HostPresent_) MakeIcon();
+    // The signal takes no arguments: a timer's slot turns it into a call.
+    HostRegistered_.setSingleShot(true);
+    QObject::connect(&HostRegistered_, &QTimer::timeout, &Menu_, [this] { HostCame(); });
+    QDBusConnection::sessionBus().connect(kHostWatcher, kWatcherPath, kHostWatcher,
+                                          QStringLiteral("StatusNotifierHostRegistered"),
+                                          &HostRegistered_, SLOT(start()));
+    // Asked once before the loop runs, so that the start's notices know.
+    if (HostRegisteredIn(QDBusConnection::sessionBus().call(HostQuestion()))) HostCame();
+}
+
+void TrayIcon::AskHost() {
+    auto* answer = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(HostQuestion()), &Menu_);
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, &Menu_,
+                     [this](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         if (HostRegisteredIn(answered->reply())) HostCame();
+                     });
 }
 
 void TrayIcon::MakeIcon() {
@@ -87,6 +120,7 @@ void TrayIcon::HostCame() {
     // A host that comes again later finds the icon by itself: Qt registers
     // it anew with each watcher that comes.
     if (!Icon_) MakeIcon();
+    if (HostPresent_) return;
     HostPresent_ = true;
     if (OnHostChanged) OnHostChanged(true);
 }

@@ -7,6 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,8 @@ class TrayIcon : public ITrayIcon {
     void Click(TKippF& form, MenuItemId item);
     void ShowCheckMarks(const TPopupMenu& menu);
     void MakeIcon();
+    // Asks the watcher that came whether its host is there yet.
+    void AskHost();
     void HostCame();
     void HostWent();
     void LogMenu(const TPopupMenu& menu) const;
@@ -74,8 +77,8 @@ class TrayIcon : public ITrayIcon {
     std::string HeadDrawn_;
     bool RedrawQueued_ = false;
     bool HostPresent_ = false;
-    // Qt registers a StatusNotifierItem with the watcher only as it is shown.
     QDBusServiceWatcher HostWatch_;
+    QTimer HostRegistered_;
 };
 
 }  // namespace kippwerk

@@ -434,19 +434,6 @@ class Session:
         return [tuple(json.loads(line))
                 for line in self.notifications_file.read_text().splitlines()]
 
-    def menu_click(self, label):
-        """Clicks an item of Kippwerk's tray menu as the tray host does, over the bus."""
-        service, path = wait_for("Kippwerk's item in the tray host", self.tray_item)
-        reply = self.gdbus(service, path, "org.freedesktop.DBus.Properties.Get",
-                           "org.kde.StatusNotifierItem", "Menu")
-        menu = re.search(r"objectpath '([^']*)'", reply or "").group(1)
-        layout = self.gdbus(service, menu, "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
-        # Each item: (id, {'label': <'...'>, ...}, [...]).
-        found = re.search(r"\((\d+), \{[^{}]*'label': <'" + re.escape(label) + "'>", layout or "")
-        assert found, f"no menu item {label!r} in {layout}"
-        self.gdbus(service, menu, "com.canonical.dbusmenu.Event", found.group(1), "clicked",
-                   "<0>", "0")
-
     def wait_for_tray_host(self):
         wait_for("waybar's tray host", lambda: self.has_owner("org.kde.StatusNotifierWatcher"))
 

@@ -65,4 +65,9 @@ std::optional<std::string> GnomeExtensionMessage(GnomeExtensionOutcome outcome) 
     return std::nullopt;
 }
 
+MessageKind GnomeExtensionMessageKind(GnomeExtensionOutcome outcome) {
+    return outcome == GnomeExtensionOutcome::SwitchedOn ? MessageKind::Information
+                                                        : MessageKind::Warning;
+}
+
 }  // namespace kippwerk

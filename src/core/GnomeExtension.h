@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "MessageKind.h"
+
 namespace kippwerk {
 
 inline constexpr const char* kGnomeExtensionUuid = "kippwerk@kippwerk.org";
@@ -45,5 +47,8 @@ std::string GnomeExtensionOffLine();
 
 // The tray message for the outcome; nothing where there is nothing to tell.
 std::optional<std::string> GnomeExtensionMessage(GnomeExtensionOutcome outcome);
+
+// The message's icon: news for an extension switched on, a warning otherwise.
+MessageKind GnomeExtensionMessageKind(GnomeExtensionOutcome outcome);
 
 }  // namespace kippwerk

@@ -75,7 +75,11 @@ void GnomeHotKeyPlatform::Answered(std::uint16_t id, std::uint64_t serial, bool 
                                    const std::string& error) {
     const auto found = Registrations_.find(id);
     // Let go, or asked for again, since: the answer is about nothing held now.
-    if (granted || found == Registrations_.end() || found->second.Serial != serial) return;
+    if (found == Registrations_.end() || found->second.Serial != serial) return;
+    if (granted) {
+        if (OnGranted) OnGranted(id);
+        return;
+    }
     const std::string& accelerator = found->second.Accelerator;
     const std::string why = error.empty()
                                 ? accelerator + " ist in GNOME schon belegt"

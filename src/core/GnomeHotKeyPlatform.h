@@ -40,6 +40,7 @@ class GnomeHotKeyPlatform : public OwnHotKeyPlatform {
     // The grab of that name, as the extension reports its presses; false when none has it.
     bool Pressed(const std::string& name);
     bool UnregisterHotKey(std::uint16_t id) override;
+    bool AnswersLater() const override { return true; }
 
     // Until the extension is known to run, grabs are kept back; where it
     // cannot run in this session they stay so, and nothing is lost.

@@ -38,10 +38,11 @@ void TKippF::FormCreate() {
     IniFile = std::make_unique<TIniFile>(P_.OpenSettings(P_.Application.Title));
     const TSettings settings = LoadSettings(*IniFile);
     SettingsUnreadable_ = IniFile->Unreadable();
-    if (SettingsUnreadable_)
-        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
-                                     "Die Einstellungen in " + IniFile->FileName() +
-                                         " sind nicht lesbar; es gelten die Voreinstellungen.");
+    if (SettingsUnreadable_) {
+        Notices_.Told(NoticeCause::UnreadableSettings);
+        Tell("Die Einstellungen in " + IniFile->FileName() +
+             " sind nicht lesbar; es gelten die Voreinstellungen.");
+    }
     SoundEnabled = settings.SoundEnabled;
     ActiveEnabled = settings.ActiveEnabled;
     AutostartMode = settings.AutostartMode;
@@ -93,6 +94,7 @@ void TKippF::HotKeyManager1HotKeyPressed(std::uint32_t HotKey, std::uint16_t /*I
 void TKippF::FormDestroy() {
     HotKeyWanted_ = false;
     HotKeyTaken_ = false;
+    GrantAwaited_ = false;
     SyncRetryTimer();
     IniFile.reset();
     P_.HotKeyManager1.UnregisterAll();
@@ -173,18 +175,37 @@ void TKippF::HotKeyLost() {
     if (!HotKeyWanted_ || HotKeyTaken_) return;
     P_.HotKeyManager1.UnregisterAll();
     HotKeyTaken_ = true;
+    GrantAwaited_ = false;
     SyncRetryTimer();
     ShowHint();
 }
 
-void TKippF::WayNotice(std::optional<std::string> line) {
+void TKippF::HotKeyGranted() {
+    if (!GrantAwaited_) return;
+    GrantAwaited_ = false;
+    ShowHint();
+}
+
+void TKippF::WayNotice(std::optional<std::string> line, const std::optional<std::string>& message) {
+    if (message) {
+        Notices_.Told(NoticeCause::Way);
+        Tell(*message);
+    }
     if (line == WayNotice_) return;
     WayNotice_ = std::move(line);
     ShowHint();
 }
 
-void TKippF::Tell(const std::string& text) {
-    P_.CoolTrayIcon1.ShowMessage(P_.Application.Title, text);
+void TKippF::Tell(const std::string& text, MessageKind kind) {
+    P_.CoolTrayIcon1.ShowMessage(P_.Application.Title, text, kind);
+}
+
+void TKippF::TrayHostPresent(bool present) {
+    TellAll(Notices_.HostPresent(present));
+}
+
+void TKippF::TellAll(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) Tell(text);
 }
 
 void TKippF::KeyboardLayoutChanged() {
@@ -293,9 +314,8 @@ void TKippF::TakeDown(WindowHandle window) {
 void TKippF::TellSaveResult(WriteResult result) {
     const bool saved = result == WriteResult::Written;
     if (!saved && !SaveFailed_ && IniFile)
-        P_.CoolTrayIcon1.ShowMessage(P_.Application.Title,
-                                     "Die Einstellungen konnten nicht gespeichert werden: " +
-                                         SaveFailureText(result, IniFile->FileName()) + ".");
+        Tell("Die Einstellungen konnten nicht gespeichert werden: " +
+             SaveFailureText(result, IniFile->FileName()) + ".");
     SaveFailed_ = !saved;
 }
 
@@ -308,13 +328,49 @@ void TKippF::ShowHint() {
     if ((HotKeyTaken_ || UnreadableHotKey_) && P_.LocalizedHotKeyText)
         state.Combination = P_.LocalizedHotKeyText(HotKey1.HotKey);
     P_.CoolTrayIcon1.SetHint(TrayHint(state));
+    TellAll(Notices_.Show(LastingNotices()));
+}
+
+std::vector<Notice> TKippF::LastingNotices() const {
+    std::vector<Notice> notices;
+    const std::string file = IniFile ? IniFile->FileName() : std::string("Kippwerk.ini");
+    const auto combination = [this] {
+        return P_.LocalizedHotKeyText ? P_.LocalizedHotKeyText(HotKey1.HotKey) : std::string();
+    };
+    if (WayNotice_) notices.push_back({NoticeCause::Way, *WayNotice_ + "."});
+    if (SettingsUnreadable_)
+        notices.push_back({NoticeCause::UnreadableSettings,
+                           "Die Einstellungen in " + file +
+                               " sind nicht lesbar; es gelten die Voreinstellungen."});
+    if (UnreadableHotKey_)
+        notices.push_back({NoticeCause::UnreadableHotKey, "HotKey=" + *UnreadableHotKey_ + " in " +
+                                                              file + " ist nicht lesbar; es gilt " +
+                                                              combination() + "."});
+    if (HotKeyTaken_ || GrantAwaited_)
+        notices.push_back({NoticeCause::HotKeyTaken,
+                           combination() +
+                               " ist bereits belegt: ein anderes Programm hält diese Tasten. "
+                               "Kippwerk versucht es weiter; eine andere Kombination wählt "
+                               "eine Zeile wie HotKey=Ctrl+Alt+Y in " +
+                               file + "."});
+    if (const auto& lines = Rules_.UnreadableLines(); lines.size() == 1)
+        notices.push_back(
+            {NoticeCause::UnreadableRules, "Die Regel „" + lines.front() + "“ in " + file +
+                                               " ist nicht lesbar und wird übersprungen."});
+    else if (!lines.empty())
+        notices.push_back(
+            {NoticeCause::UnreadableRules, std::to_string(lines.size()) + " Regeln in " + file +
+                                               " sind nicht lesbar und werden übersprungen."});
+    return notices;
 }
 
 void TKippF::TakeHotKey() {
     // A refusal shows in the entries; the atom alone cannot tell it (it may be 0).
     const std::size_t registered = P_.HotKeyManager1.Entries().size();
     P_.HotKeyManager1.RegisterHotKeyCode(HotKey1.HotKey);
+    const bool wasTaken = HotKeyTaken_;
     HotKeyTaken_ = P_.HotKeyManager1.Entries().size() == registered;
+    GrantAwaited_ = P_.HotKeyAnsweredLater && (wasTaken || GrantAwaited_) && !HotKeyTaken_;
 }
 
 // No timer at all while the hotkey is ours or not wanted.
@@ -335,7 +391,7 @@ void TKippF::TellAutostartFailure(const AutostartFailure& failure, std::uint8_t 
         AutostartFailureText(failure.Why, P_.Autostart.Location(failure.AllUsers)) + ".";
     if (mode != inForce)
         text += " Es bleibt bei " + Quoted(PopupMenu1.Item(RadioItemOfMode(inForce)).Caption) + ".";
-    P_.CoolTrayIcon1.ShowMessage(P_.Application.Title, text);
+    Tell(text);
 }
 
 }  // namespace kippwerk

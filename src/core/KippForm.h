@@ -14,9 +14,11 @@
 #include "HotKeyManager.h"
 #include "HotKeySetting.h"
 #include "IniFile.h"
+#include "MessageKind.h"
 #include "PopupMenu.h"
 #include "RuleKeeper.h"
 #include "Timer.h"
+#include "TooltipNotices.h"
 #include "TopMost.h"
 #include "TrayHint.h"
 #include "WindowRules.h"
@@ -29,7 +31,8 @@ class ITrayIcon {
   public:
     virtual ~ITrayIcon() = default;
     virtual void SetHint(const std::string& hint) = 0;
-    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& title, const std::string& text,
+                             MessageKind kind) = 0;
 };
 
 // The hotkey holder: the one hotkey of the program, Ctrl+Alt+T unless the settings
@@ -59,11 +62,17 @@ struct KippFormPlatform {
     // The windows that rules act on; without them the menu has no rules' items.
     IRuledWindows* RuledWindows = nullptr;
     ProgramCase ProgramNames = ProgramCase::Exact;
+    // Whether the hotkey platform grants a registration later (a compositor's).
+    bool HotKeyAnsweredLater = false;
+    // Whether the desktop's tray host shows the icon's tooltip; where it does
+    // not, the tooltip's notices are told in messages as well.
+    bool TrayHostShowsTooltips = true;
 };
 
 class TKippF {
   public:
-    explicit TKippF(KippFormPlatform platform) : P_(std::move(platform)) {}
+    explicit TKippF(KippFormPlatform platform)
+        : P_(std::move(platform)), Notices_(P_.TrayHostShowsTooltips) {}
     TKippF(const TKippF&) = delete;
     TKippF& operator=(const TKippF&) = delete;
 
@@ -89,11 +98,19 @@ class TKippF {
     // The platform lost the hotkey it held (a new keyboard mapping whose keys
     // another program holds): told in the tooltip and tried again.
     void HotKeyLost();
+    // A platform that answers later granted the hotkey: taken by another
+    // program after this, it is news again.
+    void HotKeyGranted();
     // The way tells what stands in the hotkey's way, or that nothing does any
-    // more: a line in the tooltip while it lasts.
-    void WayNotice(std::optional<std::string> line);
+    // more: a line in the tooltip while it lasts. `message` tells it in full,
+    // once; where none is given and the tooltip goes unseen, the line is told.
+    void WayNotice(std::optional<std::string> line,
+                   const std::optional<std::string>& message = std::nullopt);
     // A message of the way's, in the tray.
-    void Tell(const std::string& text);
+    void Tell(const std::string& text, MessageKind kind = MessageKind::Warning);
+    // A tray host came or went: where none shows the tooltip, what it tells
+    // and was never told in a message is told now.
+    void TrayHostPresent(bool present);
     // The keyboard layout changed: the tooltip names the keys anew, and a
     // hotkey value that the old layout could not read is read again.
     void KeyboardLayoutChanged();
@@ -136,6 +153,9 @@ class TKippF {
     void TakeDown(WindowHandle window);
     // A refused save (of the settings or a rule) is told once until a save works again.
     void TellSaveResult(WriteResult result);
+    // The notices that the tooltip shows, each in a sentence of its own.
+    std::vector<Notice> LastingNotices() const;
+    void TellAll(const std::vector<std::string>& texts);
 
     KippFormPlatform P_;
     std::unique_ptr<TIniFile> IniFile;
@@ -143,6 +163,9 @@ class TKippF {
     bool HotKeyWanted_ = false;
     // Wanted but refused: the tooltip says so until a retry takes it.
     bool HotKeyTaken_ = false;
+    // Taken by another program, then asked for again of a platform that
+    // answers later: no news until it grants the keys or refuses them again.
+    bool GrantAwaited_ = false;
     bool RetryTimerRunning_ = false;
     // FormCreate's own call of Aktiv1Click follows the first attempt: no second one.
     bool Creating_ = false;
@@ -153,6 +176,7 @@ class TKippF {
     // The settings file exists but could not be read: the defaults apply.
     bool SettingsUnreadable_ = false;
     std::optional<std::string> WayNotice_;
+    TTooltipNotices Notices_;
     TWindowRules Rules_{ProgramCase::Exact};
     std::optional<TRuleKeeper> Keeper_;
     // What the open menu's head shows, for its clicks.

@@ -22,6 +22,11 @@ class OwnHotKeyPlatform : public IHotKeyPlatform {
     // Where hotkey messages go: the manager's window procedure.
     std::function<void(TMessage&)> OnMessage;
 
+    // Whether a registration is answered later (a compositor's): accepted
+    // at once, then granted through OnGranted or lost.
+    virtual bool AnswersLater() const { return false; }
+    std::function<void(std::uint16_t id)> OnGranted;
+
   protected:
     // A press of the registration `id`, made with these modifiers and key.
     void ReportPress(std::uint16_t id, std::uint16_t modifiers, std::uint16_t virtualKey);

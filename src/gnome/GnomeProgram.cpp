@@ -60,6 +60,8 @@ class GnomeWay : public TrayWay {
     // The folder is the Wayland display's own.
     std::filesystem::path LockFolder() override { return Folder_; }
     std::string LockName() override { return kInstanceLockName; }
+    // GNOME's AppIndicator extension shows no tooltips.
+    bool TrayHostShowsTooltips() override { return false; }
     std::optional<std::string> NoTrayHostAdvice() override {
         return "GNOME zeigt das Symbol von Kippwerk erst mit der Erweiterung AppIndicator "
                "(Paket gnome-shell-extension-appindicator, in „Erweiterungen“ einschalten); "
@@ -191,9 +193,14 @@ class GnomeWay : public TrayWay {
             HotKeys_.ExtensionCannotRun();
         if (!Keeping_ || !Form_ || Told_) return;
         Told_ = true;
-        // A tray message goes to stderr as well.
-        if (const auto message = GnomeExtensionMessage(outcome)) Form_->Tell(*message);
-        Form_->WayNotice(GnomeExtensionHintLine(outcome));
+        // A tray message goes to stderr as well; one that tells the
+        // tooltip's line in full stands for it.
+        const auto line = GnomeExtensionHintLine(outcome);
+        const auto message = GnomeExtensionMessage(outcome);
+        if (line)
+            Form_->WayNotice(line, message);
+        else if (message)
+            Form_->Tell(*message, GnomeExtensionMessageKind(outcome));
     }
 
     std::filesystem::path Folder_;

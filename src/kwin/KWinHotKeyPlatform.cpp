@@ -165,10 +165,13 @@ void KWinHotKeyPlatform::AskGrants() {
             [this, id, name = registration.Shortcut.Name,
              keys = registration.Shortcut.Keys](KWinShortcutGrant grant) {
                 --Open_;
-                if (grant == KWinShortcutGrant::Granted) return;
                 const auto found = Registrations_.find(id);
                 // Given up meanwhile: nothing left to tell.
                 if (found == Registrations_.end() || found->second.Shortcut.Name != name) return;
+                if (grant == KWinShortcutGrant::Granted) {
+                    if (OnGranted) OnGranted(id);
+                    return;
+                }
                 TellRefusal(grant, keys);
                 if (OnGrabLost) OnGrabLost(id);
             });

@@ -32,6 +32,7 @@ class KWinHotKeyPlatform : public OwnHotKeyPlatform {
     bool RegisterHotKey(std::uint16_t id, std::uint16_t modifiers,
                         std::uint16_t virtualKey) override;
     bool UnregisterHotKey(std::uint16_t id) override;
+    bool AnswersLater() const override { return true; }
 
     // A press the script reported for the shortcut of that name; false when
     // no registration has that name.

@@ -1,11 +1,17 @@
 #include "TrayIcon.h"
 
 #include <QActionGroup>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <iostream>
 
 #include "Application.h"
+#include "DesktopNotifications.h"
 
 namespace kippwerk {
 namespace {
@@ -19,6 +25,23 @@ Q_LOGGING_CATEGORY(lcToolTip, "kippwerk.tooltip", QtWarningMsg)
 // and one given at the end may vanish with the icon.
 Q_LOGGING_CATEGORY(lcMessage, "kippwerk.message", QtWarningMsg)
 
+const QString kHostWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+// Whether a StatusNotifierItem host has registered with the watcher.
+QDBusMessage HostQuestion() {
+    auto question = QDBusMessage::createMethodCall(
+        kHostWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    question.setArguments({kHostWatcher, QStringLiteral("IsStatusNotifierHostRegistered")});
+    return question;
+}
+
+bool HostRegisteredIn(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
 QIcon ProgramIcon() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48})
@@ -28,23 +51,83 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-TrayIcon::TrayIcon() : Icon_(ProgramIcon()) {
+TrayIcon::TrayIcon()
+    : X11_(QGuiApplication::platformName() == QLatin1String("xcb")),
+      HostWatch_(
+          kHostWatcher, QDBusConnection::sessionBus(),
+          QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
     SetHint(kApplicationTitle);
+    if (X11_) {
+        // An XEmbed tray, or a StatusNotifierItem host there at the start.
+        HostPresent_ = QSystemTrayIcon::isSystemTrayAvailable();
+        MakeIcon();
+        return;
+    }
+    // Qt asks once, as its first icon is made, whether a StatusNotifierItem
+    // host has registered with the watcher, and never again: the icon waits
+    // for the host. A watcher may come a moment before its host.
+    QObject::connect(&HostWatch_, &QDBusServiceWatcher::serviceRegistered, &Menu_,
+                     [this] { AskHost(); });
+    QObject::connect(&HostWatch_, &QDBusServiceWatcher::serviceUnregistered, &Menu_,
+                     [this] { HostWent(); });
+    // The signal takes no arguments: a timer's slot turns it into a call.
+    HostRegistered_.setSingleShot(true);
+    QObject::connect(&HostRegistered_, &QTimer::timeout, &Menu_, [this] { HostCame(); });
+    QDBusConnection::sessionBus().connect(kHostWatcher, kWatcherPath, kHostWatcher,
+                                          QStringLiteral("StatusNotifierHostRegistered"),
+                                          &HostRegistered_, SLOT(start()));
+    // Asked once before the loop runs, so that the start's notices know.
+    if (HostRegisteredIn(QDBusConnection::sessionBus().call(HostQuestion()))) HostCame();
+}
+
+void TrayIcon::AskHost() {
+    auto* answer = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(HostQuestion()), &Menu_);
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, &Menu_,
+                     [this](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         if (HostRegisteredIn(answered->reply())) HostCame();
+                     });
+}
+
+void TrayIcon::MakeIcon() {
+    Icon_.emplace(ProgramIcon());
+    Icon_->setToolTip(Hint_);
     // Qt opens the context menu on the right button's press; nothing is
     // connected to the left button, so left clicks do nothing.
-    Icon_.setContextMenu(&Menu_);
+    Icon_->setContextMenu(&Menu_);
+    if (Attached_) Icon_->show();
 }
 
 void TrayIcon::SetHint(const std::string& hint) {
-    Icon_.setToolTip(QString::fromStdString(hint));
+    Hint_ = QString::fromStdString(hint);
+    if (Icon_) Icon_->setToolTip(Hint_);
     qCInfo(lcToolTip, "tooltip: %s",
-           qUtf8Printable(Icon_.toolTip().replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+           qUtf8Printable(QString(Hint_).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
 }
 
-void TrayIcon::ShowMessage(const std::string& title, const std::string& text) {
-    Icon_.showMessage(QString::fromStdString(title), QString::fromStdString(text),
-                      QSystemTrayIcon::Warning);
+void TrayIcon::ShowMessage(const std::string& title, const std::string& text, MessageKind kind) {
+    if (X11_ && HostPresent_)
+        Icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                           kind == MessageKind::Information ? QSystemTrayIcon::Information
+                                                            : QSystemTrayIcon::Warning);
+    else
+        NotifyDesktop(title, text, kind);
     qCWarning(lcMessage, "%s: %s", title.c_str(), text.c_str());
+}
+
+void TrayIcon::HostCame() {
+    // A host that comes again later finds the icon by itself: Qt registers
+    // it anew with each watcher that comes.
+    if (!Icon_) MakeIcon();
+    if (HostPresent_) return;
+    HostPresent_ = true;
+    if (OnHostChanged) OnHostChanged(true);
+}
+
+void TrayIcon::HostWent() {
+    HostPresent_ = false;
+    if (OnHostChanged) OnHostChanged(false);
 }
 
 void TrayIcon::Attach(TKippF& form, std::function<WindowHandle()> foreground) {
@@ -76,11 +159,12 @@ void TrayIcon::Attach(TKippF& form, std::function<WindowHandle()> foreground) {
         }
         LogMenu(form.PopupMenu1);
     });
-    Icon_.show();
+    Attached_ = true;
+    if (Icon_) Icon_->show();
 }
 
 void TrayIcon::AdviseWithoutHost(const std::string& advice) const {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (HostPresent_) return;
     std::cerr << "kippwerk: kein Benachrichtigungsbereich für das Symbol. " << advice << "\n";
 }
 

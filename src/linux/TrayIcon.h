@@ -1,13 +1,17 @@
 #pragma once
 // The tray icon and its menu: QSystemTrayIcon (a StatusNotifierItem where the
 // desktop has a watcher, an XEmbed icon otherwise) with a QMenu drawn from the
-// main window's menu data.
+// main window's menu data. On Wayland the icon is a StatusNotifierItem, made
+// when a host comes, at the start or while the program runs.
 
+#include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,14 @@ class TrayIcon : public ITrayIcon {
   public:
     TrayIcon();
     void SetHint(const std::string& hint) override;
-    void ShowMessage(const std::string& title, const std::string& text) override;
+    // Beside an X11 tray icon, Qt's own balloon; elsewhere a desktop
+    // notification, as a StatusNotifierItem's host shows no messages itself.
+    void ShowMessage(const std::string& title, const std::string& text, MessageKind kind) override;
+
+    // Whether a tray host shows the icon now.
+    bool HostPresent() const { return HostPresent_; }
+    // Told each time a StatusNotifierItem's host comes or goes.
+    std::function<void(bool present)> OnHostChanged;
 
     // Draws the form's menu, mirrors its check marks and shows the icon.
     // Call before FormCreate, so that the check marks set there reach the menu.
@@ -41,13 +52,22 @@ class TrayIcon : public ITrayIcon {
   private:
     void Click(TKippF& form, MenuItemId item);
     void ShowCheckMarks(const TPopupMenu& menu);
+    void MakeIcon();
+    // Asks the watcher that came whether its host is there yet.
+    void AskHost();
+    void HostCame();
+    void HostWent();
     void LogMenu(const TPopupMenu& menu) const;
     void ShowHead(TKippF& form);
     std::unique_ptr<QAction> HeadAction(TKippF& form, const TMenuItem& item);
 
     QMenu Menu_;
-    // After the menu, so that the icon lets go of it before it goes.
-    QSystemTrayIcon Icon_;
+    bool X11_;
+    // After the menu, so that the icon lets go of it before it goes. Made
+    // once there is a tray host, on Wayland.
+    std::optional<QSystemTrayIcon> Icon_;
+    QString Hint_;
+    bool Attached_ = false;
     std::map<MenuItemId, QAction*> Actions_;
     std::function<WindowHandle()> Foreground_;
     // The rules' items of the menu now open; gone before the menu they are in.
@@ -56,6 +76,9 @@ class TrayIcon : public ITrayIcon {
     // What the rules' items drawn show, to draw them only when that changes.
     std::string HeadDrawn_;
     bool RedrawQueued_ = false;
+    bool HostPresent_ = false;
+    QDBusServiceWatcher HostWatch_;
+    QTimer HostRegistered_;
 };
 
 }  // namespace kippwerk

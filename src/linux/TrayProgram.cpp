@@ -62,8 +62,11 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
         .RetryInterval = RetryIntervalFromTestHook(std::getenv(kRetryIntervalVariable)),
         .RuledWindows = way.RuledWindows(),
         .ProgramNames = way.ProgramNames(),
+        .HotKeyAnsweredLater = way.HotKeys().AnswersLater(),
+        .TrayHostShowsTooltips = way.TrayHostShowsTooltips(),
     });
     retryTimer.OnTimer = [&form] { form.RetryTimer1Timer(); };
+    way.HotKeys().OnGranted = [&form](std::uint16_t) { form.HotKeyGranted(); };
     // The window that a press would act on is the one the menu's rules' items name.
     if (way.RuledWindows()) {
         tray.Attach(form, [&way] { return way.MenuForeground(); });
@@ -73,6 +76,9 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     }
     if (const auto advice = way.NoTrayHostAdvice(); advice && !application.TerminateRequested())
         tray.AdviseWithoutHost(*advice);
+    // Before the start's notices, so that they reach a desktop without a tray.
+    form.TrayHostPresent(tray.HostPresent());
+    tray.OnHostChanged = [&form](bool present) { form.TrayHostPresent(present); };
     form.FormCreate();
     way.Created(form, [&form, &hotKeyText] {
         // The modifiers' names ("Strg" or "Ctrl") are learnt anew from the new layout.
@@ -84,6 +90,7 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
 
     application.Run();
     form.FormDestroy();
+    way.HotKeys().OnGranted = nullptr;
     way.ConfirmHotKeyGivenBack();
     instanceLock.Release();
     hotKeyText.Finish();

@@ -37,6 +37,9 @@ class TrayWay {
     // The single-instance lock: one instance per display.
     virtual std::filesystem::path LockFolder() = 0;
     virtual std::string LockName() = 0;
+    // Whether the desktop's tray host, where there is one, shows the icon's
+    // tooltip; where not, the tooltip's notices are told in messages as well.
+    virtual bool TrayHostShowsTooltips() { return true; }
     // What to say on stderr when the desktop shows no tray icons; nothing to say nothing.
     virtual std::optional<std::string> NoTrayHostAdvice() { return std::nullopt; }
     // This start keeps running (it holds the lock): the way offers its services.

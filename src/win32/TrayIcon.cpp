@@ -56,14 +56,14 @@ void TrayIcon::SetHint(const std::string& hint) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void TrayIcon::ShowMessage(const std::string& title, const std::string& text) {
+void TrayIcon::ShowMessage(const std::string& title, const std::string& text, MessageKind kind) {
     auto data = Data(NIF_INFO);
     const std::wstring wideTitle = Utf16(title).substr(0, std::size(data.szInfoTitle) - 1);
     std::wstring wideText = Utf16(text).substr(0, std::size(data.szInfo) - 1);
     if (!wideText.empty() && IS_HIGH_SURROGATE(wideText.back())) wideText.pop_back();
     std::copy(wideTitle.begin(), wideTitle.end(), data.szInfoTitle);
     std::copy(wideText.begin(), wideText.end(), data.szInfo);
-    data.dwInfoFlags = NIIF_WARNING;
+    data.dwInfoFlags = kind == MessageKind::Information ? NIIF_INFO : NIIF_WARNING;
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 

@@ -28,7 +28,7 @@ class TrayIcon : public ITrayIcon {
     // Changes the tooltip at once; cut to the 127 characters that the shell takes.
     void SetHint(const std::string& hint) override;
     // A balloon beside the icon.
-    void ShowMessage(const std::string& title, const std::string& text) override;
+    void ShowMessage(const std::string& title, const std::string& text, MessageKind kind) override;
 
     HWND Handle() const { return Window_.Handle(); }
 

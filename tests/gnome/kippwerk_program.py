@@ -107,16 +107,20 @@ class Kippwerk:
     def settings_text(self) -> str:
         return self.settings.read_text() if self.settings.exists() else ""
 
-    def notifications(self) -> list[str]:
-        """The text of every tray message sent to the shell, as the bus monitor
-        wrote it (the shell passes each on within itself: not counted)."""
+    def notices(self) -> list[tuple[str, str]]:
+        """(icon, text) of every notification sent to the shell, as the bus
+        monitor wrote it (the shell passes each on within itself: not counted)."""
         log = self.session.notifications_log.read_text(errors="replace")
-        texts = []
+        found = []
         for message in re.split(r"\n(?=\S)", log):
             if "destination=org.freedesktop.Notifications " in message:
                 strings = re.findall(r'^   string "(.*)"$', message, re.MULTILINE)
-                texts.append(strings[3] if len(strings) > 3 else "")
-        return texts
+                found.append((strings[1], strings[3]) if len(strings) > 3 else ("", ""))
+        return found
+
+    def notifications(self) -> list[str]:
+        """The text of every notification sent to the shell."""
+        return [text for _, text in self.notices()]
 
     # --- the tray item, as the tray host reads it ---------------------------------
 

@@ -115,6 +115,8 @@ def test_the_extension_switched_on_at_start_is_told_once(gnome, program):
     gnome.open("native", "window")
     assert len(program.control_press("window")) == 1
     assert program.notifications()[told:] == [message]
+    # Good news, told without a warning's icon.
+    assert program.notices()[told][0] == "dialog-information"
 
 
 def test_an_extension_the_shell_does_not_know_is_told_and_kippwerk_runs_on(gnome, program):

@@ -22,8 +22,8 @@ def build() -> ks.Build:
     return found
 
 
-def _session(root, build, compose, held_socket=False):
-    s = ks.Session(root, build, compose)
+def _session(root, build, compose, tray_host=True, held_socket=False):
+    s = ks.Session(root, build, compose, tray_host)
     try:
         if held_socket:
             s.hold_wayland_socket()
@@ -36,6 +36,12 @@ def _session(root, build, compose, held_socket=False):
 @pytest.fixture
 def session(tmp_path, build):
     yield from _session(tmp_path, build, "Q")
+
+
+@pytest.fixture
+def trayless_session(tmp_path, build):
+    """A session whose tray host (waybar) the case starts, if at all."""
+    yield from _session(tmp_path, build, "Q", tray_host=False)
 
 
 @pytest.fixture
@@ -63,7 +69,7 @@ def pytest_runtest_makereport(item, call):
     report = outcome.get_result()
     if not report.failed:
         return
-    for name in ("session", "drawn_session", "restartable_session"):
+    for name in ("session", "trayless_session", "drawn_session", "restartable_session"):
         s = item.funcargs.get(name) if hasattr(item, "funcargs") else None
         if s is not None:
             listed = "\n".join(str(log) for log in s.logs())

@@ -7,11 +7,14 @@ each written to a file of its own)."""
 
 from __future__ import annotations
 
+import json
 import os
 import re
 import shutil
 import socket
 import subprocess
+import sys
+import time
 import uuid
 from pathlib import Path
 
@@ -80,11 +83,14 @@ class Build:
 class Session:
     """The session's processes, its files under root, and its bus."""
 
-    def __init__(self, root: Path, build: Build, compose="Q"):
-        """compose: KWin's renderer; screenshots need "O2" (software OpenGL)."""
+    def __init__(self, root: Path, build: Build, compose="Q", tray_host=True):
+        """compose: KWin's renderer; screenshots need "O2" (software OpenGL).
+        tray_host: waybar from the start; else a case starts it later."""
         self.root = root
         self.build = build
         self.compose = compose
+        self.tray_host = tray_host
+        self.notifications_file = root / "notifications.jsonl"
         self.procs: list[subprocess.Popen] = []
         self.kippwerk = None
         self.starts = 0
@@ -179,6 +185,17 @@ class Session:
         shutil.copyfile(KWIN, self.kwin_binary)
         self.kwin_binary.chmod(0o755)
         self._start_kwin()
+        # The desktop's notifications, as a person's desktop shows them.
+        self.notifications_file.write_text("")
+        self.start([sys.executable, Path(__file__).parent / "notification_server.py",
+                    self.notifications_file], self.root / "notifications.log")
+        wait_for("the notification service",
+                 lambda: self.has_owner("org.freedesktop.Notifications"))
+        if self.tray_host:
+            self.start_tray_host()
+
+    def start_tray_host(self):
+        """waybar with its tray, when it is installed."""
         if shutil.which("waybar"):
             config = self.root / "waybar.json"
             config.write_text('{"layer": "top", "modules-right": ["tray"]}\n')
@@ -477,6 +494,11 @@ class Session:
         if len(strings) < 2:
             return None
         return "\n".join(s for s in strings[-2:] if s).replace("\\n", "\n")
+
+    def notifications(self):
+        """(icon, summary, body) of each notification shown on the desktop, oldest first."""
+        return [tuple(json.loads(line))
+                for line in self.notifications_file.read_text().splitlines()]
 
     def wait_for_tray_host(self):
         wait_for("waybar's tray host", lambda: self.has_owner("org.kde.StatusNotifierWatcher"))

@@ -229,11 +229,13 @@ class FakeMessageLoop : public IMessageLoop {
 class FakeTray : public ITrayIcon {
   public:
     void SetHint(const std::string& hint) override { Hints.push_back(hint); }
-    void ShowMessage(const std::string& title, const std::string& text) override {
+    void ShowMessage(const std::string& title, const std::string& text, MessageKind kind) override {
         Messages.push_back(title + ": " + text);
+        MessageKinds.push_back(kind);
     }
     std::vector<std::string> Hints;
     std::vector<std::string> Messages;
+    std::vector<MessageKind> MessageKinds;
 };
 
 // Records starts and stops; ticks come from the test, by calling the handler.

@@ -55,6 +55,10 @@ TEST(GnomeExtensionTest, TheSwitchedOnMessageIsTheOneUsersSee) {
               "Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet.");
     EXPECT_NE(GnomeExtensionMessage(Outcome::NeedsLogin)->find("ab- und wieder anmelden"),
               std::string::npos);
+    // Good news is no warning.
+    EXPECT_EQ(GnomeExtensionMessageKind(Outcome::SwitchedOn), MessageKind::Information);
+    for (const Outcome bad : {Outcome::NeedsLogin, Outcome::Broken, Outcome::Unanswered})
+        EXPECT_EQ(GnomeExtensionMessageKind(bad), MessageKind::Warning);
 }
 
 }  // namespace

@@ -61,9 +61,12 @@ TEST_F(GnomeHotKeyPlatformTest, GrabsWaitUntilTheExtensionRuns) {
     EXPECT_TRUE(platform.RegisterHotKey(8, kCtrlAlt | 4, 0x70));
     EXPECT_THAT(grabs.Calls, ElementsAre("Grab kippwerk-49236 <Control><Alt>t",
                                          "Grab kippwerk-57456 <Shift><Control><Alt>F1"));
+    std::vector<std::uint16_t> granted;
+    platform.OnGranted = [&granted](std::uint16_t id) { granted.push_back(id); };
     grabs.AnswerGrab(true);
     grabs.AnswerGrab(true);
     EXPECT_TRUE(Lost.empty());
+    EXPECT_THAT(granted, ElementsAre(7, 8));
 }
 
 TEST_F(GnomeHotKeyPlatformTest, WhereTheExtensionCannotRunNothingIsAskedAndNothingLost) {

@@ -34,6 +34,7 @@ class KippFormTest : public ::testing::Test {
                                    timer,
                                    characterKey};
             wired.RuledWindows = ruled;
+            wired.HotKeyAnsweredLater = answeredLater;
             form = std::make_unique<TKippF>(std::move(wired));
         }
         return *form;
@@ -96,6 +97,7 @@ class KippFormTest : public ::testing::Test {
     };
     // The windows that rules act on; none unless a test wires them.
     IRuledWindows* ruled = nullptr;
+    bool answeredLater = false;
     std::unique_ptr<TKippF> form;
 };
 
@@ -608,6 +610,73 @@ TEST_F(KippFormTest, WayNoticeStaysInTheTooltipUntilTakenBack) {
     Form().Tell("Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet.");
     EXPECT_THAT(tray.Messages,
                 ElementsAre("Kippwerk: Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet."));
+}
+
+TEST_F(KippFormTest, WithoutATooltipTheTakenKeysAreToldOnceAndAgainWhenLostAgain) {
+    platform.Taken.insert({3, 0x54});
+    Form().TrayHostPresent(false);
+    Create();
+    Form().RetryTimer1Timer();  // still taken
+    Form().MenuClick(MenuItemId::Aktiv1);
+    ASSERT_EQ(tray.Messages.size(), 1u);
+    EXPECT_TRUE(tray.Messages[0].starts_with("Kippwerk: Strg+Alt+T ist bereits belegt: "))
+        << tray.Messages[0];
+    EXPECT_THAT(tray.MessageKinds, ElementsAre(MessageKind::Warning));
+
+    platform.Taken.clear();
+    Form().RetryTimer1Timer();
+    platform.Taken.insert({3, 0x54});
+    platform.Registered.clear();
+    Form().HotKeyLost();
+    EXPECT_EQ(tray.Messages.size(), 2u);
+    EXPECT_EQ(tray.Messages[1], tray.Messages[0]);
+}
+
+TEST_F(KippFormTest, KeysAnsweredLaterAreNewsAgainOnlyOnceGranted) {
+    answeredLater = true;
+    Form().TrayHostPresent(false);
+    Create();
+    Form().HotKeyLost();  // the compositor refuses what it was asked
+    EXPECT_EQ(tray.Messages.size(), 1u);
+    // Each retry is accepted at once and refused later: the same news.
+    for (int retry = 0; retry < 3; ++retry) {
+        Form().RetryTimer1Timer();
+        Form().HotKeyLost();
+    }
+    EXPECT_EQ(tray.Messages.size(), 1u);
+    Form().RetryTimer1Timer();
+    Form().HotKeyGranted();
+    Form().HotKeyLost();  // held, then lost to another program
+    EXPECT_EQ(tray.Messages.size(), 2u);
+    EXPECT_NE(tray.Messages[1].find("ist bereits belegt"), std::string::npos);
+}
+
+TEST_F(KippFormTest, ATrayHostThatGoesLeavesTheTooltipsNoticesToAMessage) {
+    platform.Taken.insert({3, 0x54});
+    Create();
+    EXPECT_TRUE(tray.Messages.empty());  // the tooltip tells it
+    Form().TrayHostPresent(false);
+    ASSERT_EQ(tray.Messages.size(), 1u);
+    EXPECT_NE(tray.Messages[0].find("ist bereits belegt"), std::string::npos);
+}
+
+TEST_F(KippFormTest, AWayNoticeToldInFullIsOneMessage) {
+    Form().TrayHostPresent(false);
+    Create();
+    Form().WayNotice("GNOME-Erweiterung: bitte ab- und wieder anmelden",
+                     "Die GNOME-Erweiterung von Kippwerk ist neu: bitte einmal ab- und wieder "
+                     "anmelden.");
+    Form().WayNotice(std::nullopt);
+    Form().WayNotice("GNOME-Erweiterung ist ausgeschaltet");
+    Form().Tell("Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet.",
+                MessageKind::Information);
+    EXPECT_THAT(tray.Messages,
+                ElementsAre("Kippwerk: Die GNOME-Erweiterung von Kippwerk ist neu: bitte einmal "
+                            "ab- und wieder anmelden.",
+                            "Kippwerk: GNOME-Erweiterung ist ausgeschaltet.",
+                            "Kippwerk: Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet."));
+    EXPECT_THAT(tray.MessageKinds,
+                ElementsAre(MessageKind::Warning, MessageKind::Warning, MessageKind::Information));
 }
 
 TEST_F(KippFormTest, LossIsIgnoredByAStartThatEndsAtOnceAndAfterDestroy) {

@@ -31,7 +31,8 @@ if [ -z "$RELEASE" ]; then
 else
   # The root's compiler cache serves the same copy built again.
   scripts/desktops/root.sh run "$RELEASE" env DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-}" \
-    PATH=/usr/lib/ccache:/usr/sbin:/usr/bin:/sbin:/bin CCACHE_DIR=/var/cache/kippwerk-ccache \
+    CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache \
+    CCACHE_DIR=/var/cache/kippwerk-ccache \
     bash -c "cd /src/build/deb-$RELEASE/kippwerk-$VERSION && DEB_BUILD_OPTIONS=\"parallel=2 \$DEB_BUILD_OPTIONS\" dpkg-buildpackage --build=binary --no-sign" \
     >"$DEB_BUILD/build.log" 2>&1 || failed=1
 fi

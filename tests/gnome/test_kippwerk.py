@@ -150,6 +150,10 @@ def test_the_extension_switched_on_at_start_takes_the_hotkey_at_once(gnome, prog
                           "org.gnome.Shell.Extensions", "DisableExtension", "(s)",
                           (EXTENSION_UUID,))
     wait_for("the extension off the bus", lambda: not gnome.extension_answers())
+    # Read anew and never enabled since, as at the start of a login: the Shell
+    # loads its code only when it is switched on, after it has answered.
+    assert gnome.probe("Forget", "(s)", (EXTENSION_UUID,))
+    assert gnome.probe("Remember")
     proc = program.start_ready(env=NO_RETRY)
     gnome.open("native", "window")
     assert len(program.control_press("window")) == 1

@@ -112,7 +112,7 @@ def test_the_extension_switched_on_at_start_is_told_once(gnome, program):
     proc = program.start_ready()
     message = "Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet."
     wait_for("the tray message", lambda: message in program.notifications()[told:])
-    assert message in program.stderr(proc)
+    wait_for("the message on stderr", lambda: message in program.stderr(proc))
     gnome.open("native", "window")
     assert len(program.control_press("window")) == 1
     assert program.notifications()[told:] == [message]
@@ -126,7 +126,7 @@ def test_an_extension_the_shell_does_not_know_is_told_and_kippwerk_runs_on(gnome
                  lambda: "bitte ab- und wieder anmelden" in (program.tooltip() or ""))
         wait_for("the tray message",
                  lambda: any("ab- und wieder anmelden" in m for m in program.notifications()))
-        assert "ab- und wieder anmelden" in program.stderr(proc)
+        wait_for("the advice on stderr", lambda: "ab- und wieder anmelden" in program.stderr(proc))
         assert proc.poll() is None, "Kippwerk ended"
     finally:
         assert gnome.probe("Remember")
@@ -200,7 +200,7 @@ def test_an_extension_not_installed_is_told_with_the_command_that_installs_it(gn
         wait_for("the tooltip's line",
                  lambda: "GNOME-Erweiterung ist nicht installiert" in (program.tooltip() or ""))
         wait_for("the tray message", lambda: any(command in m for m in program.notifications()))
-        assert command in program.stderr(proc)
+        wait_for("the command on stderr", lambda: command in program.stderr(proc))
         assert "bitte ab- und wieder anmelden" not in program.tooltip()
     finally:
         aside.rename(folder)

@@ -2,9 +2,12 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVariantMap>
+#include <cstdlib>
+#include <filesystem>
 
 #include "GnomeShellCalls.h"
 #include "SessionBusCall.h"
@@ -30,6 +33,22 @@ GnomeExtensionStateBefore StateIn(const QDBusMessage& reply) {
     return number ? GnomeExtensionStateBefore(value) : std::nullopt;
 }
 
+// GNOME's switch for every user's extensions; on where the answer is unreadable
+// (a Shell without the property keeps none of them off).
+bool UserExtensionsOnIn(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return true;
+    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    return value.metaType().id() != QMetaType::Bool || value.toBool();
+}
+
+bool FilesThere() {
+    std::error_code error;
+    for (const auto& folder : GnomeExtensionFolders(
+             std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), std::getenv("XDG_DATA_DIRS")))
+        if (std::filesystem::exists(folder / "metadata.json", error)) return true;
+    return false;
+}
+
 }  // namespace
 
 void GnomeExtensionSwitch::Start() {
@@ -37,7 +56,7 @@ void GnomeExtensionSwitch::Start() {
     Started_ = true;
     SessionBusCallLater(ShellExtensionsCall(QStringLiteral("GetExtensionInfo"), {kUuid}), Calls_,
                         kAnswerTimeoutMs,
-                        [this](const QDBusMessage& reply) { Enable(StateIn(reply)); });
+                        [this](const QDBusMessage& reply) { AskUserExtensions(StateIn(reply)); });
 }
 
 void GnomeExtensionSwitch::AwaitOutcome(std::chrono::milliseconds limit) {
@@ -53,14 +72,22 @@ void GnomeExtensionSwitch::AwaitOutcome(std::chrono::milliseconds limit) {
     OnOutcome = std::move(told);
 }
 
-void GnomeExtensionSwitch::Enable(const GnomeExtensionStateBefore& before) {
+void GnomeExtensionSwitch::AskUserExtensions(const GnomeExtensionStateBefore& before) {
+    SessionBusCallLater(
+        ShellExtensionsProperty(QStringLiteral("UserExtensionsEnabled")), Calls_, kAnswerTimeoutMs,
+        [this, before](const QDBusMessage& reply) { Enable(before, UserExtensionsOnIn(reply)); });
+}
+
+void GnomeExtensionSwitch::Enable(const GnomeExtensionStateBefore& before, bool userExtensionsOn) {
     SessionBusCallLater(
         ShellExtensionsCall(QStringLiteral("EnableExtension"), {kUuid}), Calls_, kAnswerTimeoutMs,
-        [this, before](const QDBusMessage& reply) {
+        [this, before, userExtensionsOn](const QDBusMessage& reply) {
             std::optional<bool> enabled;
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
                 enabled = reply.arguments().constFirst().toBool();
-            Decided(GnomeExtensionOutcomeOf(before, enabled));
+            // Only a refusal sends Kippwerk looking for the files.
+            const bool filesThere = !enabled || *enabled || FilesThere();
+            Decided(GnomeExtensionOutcomeOf(before, enabled, userExtensionsOn, filesThere));
         });
 }
 

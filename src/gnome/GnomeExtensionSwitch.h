@@ -1,7 +1,9 @@
 #pragma once
 // Switches Kippwerk's extension on in the running GNOME Shell, without
-// waiting: first its state is asked for, so that a switch that changed
-// something can be told apart from one that found it on already.
+// waiting: first its state and GNOME's switch for every user's extensions
+// are asked for, so that a switch that changed something can be told apart
+// from one that found it on already, or one that GNOME keeps off; an
+// extension the Shell does not know is looked for in the Shell's folders.
 
 #include <QObject>
 #include <chrono>
@@ -24,7 +26,8 @@ class GnomeExtensionSwitch {
     std::function<void(GnomeExtensionOutcome)> OnOutcome;
 
   private:
-    void Enable(const GnomeExtensionStateBefore& before);
+    void AskUserExtensions(const GnomeExtensionStateBefore& before);
+    void Enable(const GnomeExtensionStateBefore& before, bool userExtensionsOn);
     void Decided(GnomeExtensionOutcome outcome);
 
     QObject Calls_;

@@ -4,12 +4,15 @@
 
 #include "GnomeProgram.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "CommandLine.h"
 #include "CompositorPress.h"
@@ -37,8 +40,19 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 // At the end, the Shell is given this long to let the keys go.
 constexpr auto kUngrabTimeout = std::chrono::seconds(2);
 
+// Where the extension may yet run in this session: at once, or once the
+// Shell reports it enabled.
 bool ExtensionCanRun(GnomeExtensionOutcome outcome) {
-    return outcome != GnomeExtensionOutcome::NeedsLogin && outcome != GnomeExtensionOutcome::Broken;
+    return GnomeExtensionRunsAfter(outcome, std::nullopt) != false;
+}
+
+// For the message that the extension is not installed: the folder of a
+// program run from its CMake build, where the install command works.
+std::optional<std::filesystem::path> BuildFolder() {
+    const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+    std::error_code error;
+    if (std::filesystem::exists(folder / "CMakeCache.txt", error)) return folder;
+    return std::nullopt;
 }
 
 class GnomeWay : public TrayWay {
@@ -74,7 +88,8 @@ class GnomeWay : public TrayWay {
     void FlipForStartSwitch(bool sound, std::function<void(BeepKind)> beep) {
         Switch_.Start();
         Switch_.AwaitOutcome(kAnswerTimeout);
-        if (Switch_.Outcome() && !ExtensionCanRun(*Switch_.Outcome())) {
+        AwaitRuns(kAnswerTimeout);
+        if (Switch_.Outcome() && GnomeExtensionRunsAfter(*Switch_.Outcome(), Reported_) != true) {
             std::cerr << "kippwerk: die GNOME-Erweiterung läuft nicht; nichts umgeschaltet\n";
             return;
         }
@@ -149,6 +164,17 @@ class GnomeWay : public TrayWay {
     }
 
   private:
+    // Waits in a loop of its own, at most `limit`, while the Shell has yet to
+    // report the extension that it switched on enabled.
+    void AwaitRuns(std::chrono::milliseconds limit) {
+        if (!Switch_.Outcome() || GnomeExtensionRunsAfter(*Switch_.Outcome(), Reported_)) return;
+        QEventLoop loop;
+        Enabled_ = [&loop] { loop.quit(); };
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+        Enabled_ = nullptr;
+    }
+
     // Asks the extension for one flip; `answered` learns whether it took the request.
     static void SendFlipNow(QObject& calls, std::function<void(bool asked)> answered) {
         SessionBusCallLater(ExtensionCall(QStringLiteral("FlipNow")), calls,
@@ -186,17 +212,23 @@ class GnomeWay : public TrayWay {
 
     // What the Shell said of the extension: the grabs go ahead or wait, and
     // the user is told what stands in the way, once.
+    // The grabs wait while the Shell has yet to report the extension enabled.
     void Apply(GnomeExtensionOutcome outcome) {
-        if (ExtensionCanRun(outcome))
+        if (const auto runs = GnomeExtensionRunsAfter(outcome, Reported_); runs == true) {
+            Runs_ = true;
             HotKeys_.ExtensionRuns();
-        else
+        } else if (runs == false) {
             HotKeys_.ExtensionCannotRun();
+        }
         if (!Keeping_ || !Form_ || Told_) return;
         Told_ = true;
         // A tray message goes to stderr as well; one that tells the
         // tooltip's line in full stands for it.
-        const auto line = GnomeExtensionHintLine(outcome);
-        const auto message = GnomeExtensionMessage(outcome);
+        const auto advice = outcome == GnomeExtensionOutcome::NotInstalled
+                                ? GnomeExtensionInstallAdvice(BuildFolder())
+                                : std::string();
+        const auto message = GnomeExtensionMessage(outcome, advice);
+        const auto line = Runs_ ? std::nullopt : GnomeExtensionHintLine(outcome);
         if (line)
             Form_->WayNotice(line, message);
         else if (message)
@@ -217,20 +249,36 @@ class GnomeWay : public TrayWay {
     GnomeHotKeyPlatform HotKeys_{Grabs_};
     // Switched off, the extension has taken the grabs with it: the tooltip
     // says so, and switched on again, it is asked for them anew.
+    // Its report that it is enabled is the word that its object is on the
+    // bus: the grabs go ahead then, never earlier.
     ExtensionStateWatch Watch_{[this](double state) {
+        Reported_ = state;
         const auto runs = GnomeExtensionRunsIn(state);
         // What a stopped extension told no longer holds; switched on again,
         // it reports every window anew.
         if (runs && !*runs) Ruled_.Forget();
         if (!runs || !Switch_.Outcome() || !ExtensionCanRun(*Switch_.Outcome())) return;
-        if (*runs)
+        const bool ran = std::exchange(Runs_, *runs);
+        if (*runs) {
             HotKeys_.ExtensionRuns();
-        else
+            if (Enabled_) Enabled_();
+        } else {
             HotKeys_.ExtensionStopped();
-        if (Form_)
+        }
+        if (!Form_) return;
+        // Not on yet since the start: what was told of it holds.
+        if (!*runs && !ran)
+            Form_->WayNotice(GnomeExtensionHintLine(*Switch_.Outcome()));
+        else
             Form_->WayNotice(*runs ? std::nullopt
                                    : std::optional<std::string>(GnomeExtensionOffLine()));
     }};
+    // The state the Shell reported last, from before the switch's outcome on.
+    std::optional<double> Reported_;
+    // On since the outcome: the tooltip's line is gone, and a stop is told.
+    bool Runs_ = false;
+    // A start switch's wait for the report that the extension is enabled.
+    std::function<void()> Enabled_;
     GnomeExtensionSwitch Switch_;
     TKippF* Form_ = nullptr;
     // Draws the tray menu's rules' items anew, so that a tray host that shows

@@ -4,6 +4,8 @@ namespace kippwerk {
 namespace {
 
 const QString kShellService = QStringLiteral("org.gnome.Shell");
+const QString kShellPath = QStringLiteral("/org/gnome/Shell");
+const QString kShellExtensions = QStringLiteral("org.gnome.Shell.Extensions");
 
 QDBusMessage ShellCall(const QString& path, const QString& interface, const QString& method,
                        const QVariantList& arguments) {
@@ -20,8 +22,12 @@ QDBusMessage ExtensionCall(const QString& method, const QVariantList& arguments)
 }
 
 QDBusMessage ShellExtensionsCall(const QString& method, const QVariantList& arguments) {
-    return ShellCall(QStringLiteral("/org/gnome/Shell"),
-                     QStringLiteral("org.gnome.Shell.Extensions"), method, arguments);
+    return ShellCall(kShellPath, kShellExtensions, method, arguments);
+}
+
+QDBusMessage ShellExtensionsProperty(const QString& property) {
+    return ShellCall(kShellPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                     QStringLiteral("Get"), {kShellExtensions, property});
 }
 
 }  // namespace kippwerk

@@ -15,4 +15,7 @@ QDBusMessage ExtensionCall(const QString& method, const QVariantList& arguments 
 // A method of the Shell's extension service: GetExtensionInfo, EnableExtension.
 QDBusMessage ShellExtensionsCall(const QString& method, const QVariantList& arguments);
 
+// A property of the Shell's extension service: UserExtensionsEnabled.
+QDBusMessage ShellExtensionsProperty(const QString& property);
+
 }  // namespace kippwerk

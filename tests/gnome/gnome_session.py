@@ -326,6 +326,22 @@ class Session:
         return self.bus.call("org.gnome.Shell", "/org/kippwerk/Extension",
                              "org.kippwerk.Extension", method, signature, args)
 
+    def extension_answers(self) -> bool:
+        """Whether Kippwerk's extension has its object on the bus."""
+        return self.bus.answers("org.gnome.Shell", "/org/kippwerk/Extension",
+                                "org.kippwerk.Extension")
+
+    def extension_folder(self) -> Path:
+        """Where the session installed Kippwerk's extension, among the user's own."""
+        return Path(self.env["XDG_DATA_HOME"], "gnome-shell/extensions", EXTENSION_UUID)
+
+    def user_extensions(self, on: bool) -> None:
+        """GNOME's switch for every user's extensions, as the Extensions app flips it
+        (the probe is one of them: off, it is gone too)."""
+        self.bus.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
+                      "Set", "(ssv)", ("org.gnome.Shell.Extensions", "UserExtensionsEnabled",
+                                       GLib.Variant("b", on)))
+
     def probe(self, method, signature=None, args=()):
         return self.bus.call("org.gnome.Shell", "/org/kippwerk/Probe", "org.kippwerk.Probe",
                              method, signature, args)

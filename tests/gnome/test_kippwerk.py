@@ -5,6 +5,7 @@ the other ways; its tray item, its messages, its ends and its other starts."""
 from __future__ import annotations
 
 import contextlib
+from pathlib import Path
 
 import pytest
 
@@ -111,7 +112,7 @@ def test_the_extension_switched_on_at_start_is_told_once(gnome, program):
     proc = program.start_ready()
     message = "Die GNOME-Erweiterung von Kippwerk wurde eingeschaltet."
     wait_for("the tray message", lambda: message in program.notifications()[told:])
-    assert message in program.stderr(proc)
+    wait_for("the message on stderr", lambda: message in program.stderr(proc))
     gnome.open("native", "window")
     assert len(program.control_press("window")) == 1
     assert program.notifications()[told:] == [message]
@@ -127,7 +128,7 @@ def test_an_extension_the_shell_does_not_know_is_told_and_kippwerk_runs_on(gnome
                  lambda: "bitte ab- und wieder anmelden" in (program.tooltip() or ""))
         wait_for("the tray message",
                  lambda: any("ab- und wieder anmelden" in m for m in program.notifications()))
-        assert "ab- und wieder anmelden" in program.stderr(proc)
+        wait_for("the advice on stderr", lambda: "ab- und wieder anmelden" in program.stderr(proc))
         assert proc.poll() is None, "Kippwerk ended"
     finally:
         assert gnome.probe("Remember")
@@ -135,6 +136,79 @@ def test_an_extension_the_shell_does_not_know_is_told_and_kippwerk_runs_on(gnome
                  lambda: gnome.bus.answers("org.gnome.Shell", "/org/kippwerk/Extension",
                                            "org.kippwerk.Extension"))
     # The control: after logging in again (here: the extension back), a start acts.
+    program.stop(proc)
+    program.start_ready()
+    gnome.open("native", "window")
+    assert len(program.control_press("window")) == 1
+
+
+# A retry of the grabs no case waits for: the keys come only with the
+# extension's word that it is there.
+NO_RETRY = {"KIPPWERK_RETRY_MS": "3600000"}
+
+
+def test_the_extension_switched_on_at_start_takes_the_hotkey_at_once(gnome, program):
+    assert gnome.bus.call("org.gnome.Shell", "/org/gnome/Shell",
+                          "org.gnome.Shell.Extensions", "DisableExtension", "(s)",
+                          (EXTENSION_UUID,))
+    wait_for("the extension off the bus", lambda: not gnome.extension_answers())
+    # Read anew and never enabled since, as at the start of a login: the Shell
+    # loads its code only when it is switched on, after it has answered.
+    assert gnome.probe("Forget", "(s)", (EXTENSION_UUID,))
+    assert gnome.probe("Remember")
+    proc = program.start_ready(env=NO_RETRY)
+    gnome.open("native", "window")
+    assert len(program.control_press("window")) == 1
+    assert "nicht an" not in program.stderr(proc), program.stderr(proc)
+
+
+def test_gnomes_switch_for_all_extensions_off_is_told_and_the_hotkey_works_once_it_is_on(
+        gnome, program):
+    # The switch takes the tray host along (an extension as well): stderr is
+    # where a person reads what Kippwerk says.
+    told = "Die Erweiterungen sind in GNOME ausgeschaltet"
+    notified = len(program.notifications())
+    gnome.user_extensions(False)
+    try:
+        wait_for("the extension off the bus", lambda: not gnome.extension_answers())
+        proc = program.start(env=NO_RETRY)
+        wait_for("the message on stderr", lambda: told in program.stderr(proc))
+    finally:
+        gnome.user_extensions(True)
+    wait_for("the extension back on the bus", gnome.extension_answers)
+    wait_for("the probe back on the bus", lambda: gnome.bus.answers(
+        "org.gnome.Shell", "/org/kippwerk/Probe", "org.kippwerk.Probe"))
+    gnome.open("native", "window")
+    assert len(program.control_press("window")) == 1
+    # German only: no word of the Shell's, nor a claim that it was switched on.
+    stderr = program.stderr(proc)
+    assert "wurde eingeschaltet" not in stderr and "does not exist" not in stderr, stderr
+    assert not any("wurde eingeschaltet" in m for m in program.notifications()[notified:])
+
+
+def test_an_extension_not_installed_is_told_with_the_command_that_installs_it(gnome, program):
+    folder = gnome.extension_folder()
+    system = [Path(d, "gnome-shell/extensions", EXTENSION_UUID)
+              for d in ("/usr/local/share", "/usr/share")]
+    if any(f.exists() for f in system):
+        pytest.skip("Kippwerk's extension is installed for all users here")
+    aside = folder.with_name(folder.name + ".aside")
+    assert gnome.probe("Forget", "(s)", (EXTENSION_UUID,))
+    folder.rename(aside)
+    try:
+        proc = program.start()
+        command = (f"cmake --install {program.binary.resolve().parent} "
+                   "--component gnome-extension --prefix ~/.local")
+        wait_for("the tooltip's line",
+                 lambda: "GNOME-Erweiterung ist nicht installiert" in (program.tooltip() or ""))
+        wait_for("the tray message", lambda: any(command in m for m in program.notifications()))
+        wait_for("the command on stderr", lambda: command in program.stderr(proc))
+        assert "bitte ab- und wieder anmelden" not in program.tooltip()
+    finally:
+        aside.rename(folder)
+        assert gnome.probe("Remember")
+        wait_for("the extension back on the bus", gnome.extension_answers)
+    # The control: installed (here: put back and known to the Shell), a start acts.
     program.stop(proc)
     program.start_ready()
     gnome.open("native", "window")

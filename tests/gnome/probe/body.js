@@ -96,12 +96,15 @@ const PROBE_INTERFACE = `<node>
   </interface>
 </node>`;
 
+// The extension Forget took from the shell, kept outside the body: unloading
+// another extension, the shell may disable and enable the probe anew (GNOME 50).
+let forgotten = null;
+
 class ExtensionBody {
     constructor() {
         this._action = Meta.KeyBindingAction.NONE;
         this._presses = 0;
         this._modal = null;
-        this._forgotten = null;
         this._timings = new Map(); // window -> {created, above}
     }
 
@@ -181,16 +184,16 @@ class ExtensionBody {
             TrayMenu: busName => this._trayMenu(busName),
             Forget: uuid => {
                 const extension = Main.extensionManager.lookup(uuid);
-                if (!extension || this._forgotten)
+                if (!extension || forgotten)
                     return false;
-                this._forgotten = {uuid, dir: extension.dir, type: extension.type};
+                forgotten = {uuid, dir: extension.dir, type: extension.type};
                 return Main.extensionManager.unloadExtension(extension);
             },
             Remember: () => {
-                if (!this._forgotten)
+                if (!forgotten)
                     return false;
-                const {uuid, dir, type} = this._forgotten;
-                this._forgotten = null;
+                const {uuid, dir, type} = forgotten;
+                forgotten = null;
                 Main.extensionManager.loadExtension(
                     Main.extensionManager.createExtensionObject(uuid, dir, type));
                 return true;

@@ -18,12 +18,13 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do releases+=("$1"); shift; done
 suites=${KIPPWERK_SUITES:-kwin gnome}
 
 summary=()
-stage() {  # NAME COMMAND...: runs it, says how long it took
-  local name=$1 start=$SECONDS
+stage() {  # NAME COMMAND...: runs it, says how long it took, returns its status
+  local name=$1 start=$SECONDS status=0
   shift
   echo "== $name"
-  "$@"
+  "$@" || status=$?
   echo "== $name: $((SECONDS - start)) s"
+  return "$status"
 }
 
 for release in "${releases[@]}"; do
@@ -44,12 +45,18 @@ for release in "${releases[@]}"; do
     cmake --build $build
     ctest --test-dir $build --output-on-failure -j2 >$build/ctest.log || { cat $build/ctest.log; exit 1; }
     grep 'tests passed' $build/ctest.log"
+  # Every suite runs, whatever the one before it found; the table says which passed.
   for suite in $suites; do
-    stage "$release: $suite suite" scripts/desktops/root.sh run "$release" env \
-      KIPPWERK_BIN="/src/$build/kippwerk" /src/tests/"$suite"/run-e2e.sh "$@"
+    if stage "$release: $suite suite" scripts/desktops/root.sh run "$release" env \
+      KIPPWERK_BIN="/src/$build/kippwerk" /src/tests/"$suite"/run-e2e.sh "$@"; then
+      summary+=("$release: $versions: $suite suite passed")
+    else
+      summary+=("$release: $versions: $suite suite FAILED")
+      failed=1
+    fi
   done
-  summary+=("$release: $versions: $suites passed")
 done
 
-echo "== desktops verified on $(date -u +%Y-%m-%d)"
+echo "== desktops tried on $(date -u +%Y-%m-%d)"
 printf '%s\n' "${summary[@]}"
+exit "${failed:-0}"

@@ -50,8 +50,7 @@ def drawn_session(tmp_path, build):
     KWin 6's virtual screen draws with OpenGL only on a GPU's render node; without
     one it offers no screenshots, and such a case cannot see what it checks."""
     for s in _session(tmp_path, build, "O2"):
-        if not s.has_interface("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
-                               "org.kde.KWin.ScreenShot2"):
+        if not s.takes_screenshots():
             pytest.skip("this KWin takes no screenshots here (no GPU render node for OpenGL)")
         yield s
 

@@ -269,6 +269,19 @@ class Session:
             return None
         return result.stdout.strip()
 
+    def takes_screenshots(self):
+        """KWin 6 without OpenGL has no screenshot interface, or one that cancels each shot."""
+        if not self.has_interface("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                  "org.kde.KWin.ScreenShot2"):
+            return False
+        try:
+            self.screenshot("first")
+        except GLib.Error as error:
+            if "Cancelled" in str(error):
+                return False
+            raise
+        return True
+
     def has_interface(self, dest, path, interface):
         found = self.gdbus(dest, path, "org.freedesktop.DBus.Introspectable.Introspect")
         return f'<interface name="{interface}"' in (found or "")

@@ -45,6 +45,15 @@ KeySequencesReport KeysOf(const QDBusMessage& reply) {
     return sequences;
 }
 
+// Whether the service's answer to "action" (the holder of a key: component,
+// action, then their names for people) names the action.
+KeyHolderReport NamesAction(const QDBusMessage& reply, const QString& action) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QStringList holder = reply.arguments().constFirst().toStringList();
+    return holder.size() >= 2 && holder[0] == kKWinComponent && holder[1] == action;
+}
+
 }  // namespace
 
 void AwaitKWinActionGrant(const QString& action, QObject* context,
@@ -56,6 +65,12 @@ void AwaitKWinActionGrant(const QString& action, QObject* context,
             SessionBusCallLater(
                 Method("shortcutKeys"), {id}, context,
                 [answer = std::move(answer)](const QDBusMessage& reply) { answer(KeysOf(reply)); });
+        },
+        [action, context](int key, std::function<void(KeyHolderReport)> answer) {
+            SessionBusCallLater(Method("action"), {key}, context,
+                                [action, answer = std::move(answer)](const QDBusMessage& reply) {
+                                    answer(NamesAction(reply, action));
+                                });
         },
         [context](std::function<void()> goOn) { After(kPoll, context, std::move(goOn)); },
         kAttempts, std::move(done));

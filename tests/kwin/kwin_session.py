@@ -521,9 +521,17 @@ class Session:
         """Whether another program got Ctrl+Alt+T from the system's shortcut service."""
         assert self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.doRegister", OTHER_ACTION)
         # Flag 2: the keys asked for now, not any the service remembers for the action.
-        given = self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
-                           f"[{QT_CTRL_ALT_T}]", "uint32 2")
-        return given == f"([{QT_CTRL_ALT_T}],)"
+        self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.setShortcut", OTHER_ACTION,
+                   f"[{QT_CTRL_ALT_T}]", "uint32 2")
+        # KWin 6.7's service hands back the keys asked for even when another
+        # holds them; the holder it names tells.
+        return self.key_holder(QT_CTRL_ALT_T)[:2] == ["otherprogram", "Other action"]
+
+    def key_holder(self, key):
+        """The component and action the system's shortcut service names as the
+        holder of a key (then their names for people); empty when none."""
+        holder = self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.action", str(key))
+        return re.findall(r"'([^']*)'", holder or "")
 
     def kippwerk_holds_keys(self):
         """Whether an action of Kippwerk's script holds keys in the system's
@@ -533,7 +541,8 @@ class Session:
         for name in re.findall(r"'(Kippwerk \d+)'", names or ""):
             keys = self.gdbus(*KGLOBALACCEL, "org.kde.KGlobalAccel.shortcutKeys",
                               f"['kwin', '{name}', '', '']")
-            if any(int(first) for first in re.findall(r"\(\[(\d+)", keys or "")):
+            held = [int(first) for first in re.findall(r"\(\[(\d+)", keys or "") if int(first)]
+            if held and self.key_holder(held[0])[:2] == ["kwin", name]:
                 return True
         return False
 

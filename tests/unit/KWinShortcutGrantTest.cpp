@@ -36,9 +36,15 @@ INSTANTIATE_TEST_SUITE_P(Reports, KWinShortcutGrantOfTest,
                                         KWinShortcutGrant::Granted}));
 
 struct Service {
+    explicit Service(std::deque<Report> reports, KeyHolderReport holds = true)
+        : Reports(std::move(reports)), Holds(holds) {}
+
     std::deque<Report> Reports;
+    // What the service answers when asked whether the action holds a key.
+    KeyHolderReport Holds;
     int Asked = 0;
     int Waited = 0;
+    std::vector<int> KeysAskedAbout;
 
     // The service and the timer answer at once here; in the program they
     // answer from the event loop, through the same continuations.
@@ -50,6 +56,10 @@ struct Service {
                 Report next = Reports.front();
                 if (Reports.size() > 1) Reports.pop_front();
                 answer(next);
+            },
+            [this](int key, std::function<void(KeyHolderReport)> answer) {
+                KeysAskedAbout.push_back(key);
+                answer(Holds);
             },
             [this](std::function<void()> goOn) {
                 ++Waited;
@@ -71,6 +81,34 @@ TEST(AwaitKWinShortcutGrantTest, AsksAgainUntilTheServiceKnowsTheAction) {
     EXPECT_EQ(service.Await(10), KWinShortcutGrant::Taken);
     EXPECT_EQ(service.Asked, 3);
     EXPECT_EQ(service.Waited, 2);
+}
+
+struct HolderCase {
+    KeyHolderReport Holds;
+    KWinShortcutGrant Grant;
+};
+
+class KeysTheActionListsTest : public ::testing::TestWithParam<HolderCase> {};
+
+// KWin 6.7's service lists the keys an action asked for even while another
+// program holds them; only the keys' holder tells.
+TEST_P(KeysTheActionListsTest, AreGrantedOnlyWhenTheServiceNamesItTheirHolder) {
+    Service service{{std::vector<KeySequenceCodes>{{0, 0, 0, 0}, {kCtrlAltT, 0, 0, 0}}},
+                    GetParam().Holds};
+    EXPECT_EQ(service.Await(5), GetParam().Grant);
+    EXPECT_EQ(service.KeysAskedAbout, std::vector<int>{kCtrlAltT});
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, KeysTheActionListsTest,
+                         ::testing::Values(HolderCase{true, KWinShortcutGrant::Granted},
+                                           HolderCase{false, KWinShortcutGrant::Taken},
+                                           HolderCase{std::nullopt,
+                                                      KWinShortcutGrant::Unanswered}));
+
+TEST(AwaitKWinShortcutGrantTest, AnActionWithoutKeysIsNotAskedAbout) {
+    Service service{{std::vector<KeySequenceCodes>{{0, 0, 0, 0}}}};
+    EXPECT_EQ(service.Await(5), KWinShortcutGrant::Taken);
+    EXPECT_TRUE(service.KeysAskedAbout.empty());
 }
 
 TEST(AwaitKWinShortcutGrantTest, AnActionThatNeverShowsUpIsUnregistered) {

@@ -22,7 +22,7 @@ packages=(
   tesseract-ocr
   # the Linux program's KWin way and its tests under a headless Plasma Wayland session
   kwin-wayland xwayland qt6-wayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
-  # screenshots of the headless Plasma: KWin hands the image over a pipe passed on D-Bus
+  # the KWin harness's calls on the session bus
   python3-gi
   # the GNOME way: Kippwerk's Shell extension (checked under gjs) and its tests under a headless
   # GNOME Shell on Wayland, with a tray host; a GTK window and images for the tests

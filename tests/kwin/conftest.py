@@ -6,6 +6,8 @@ names its session's files."""
 
 from __future__ import annotations
 
+import shutil
+
 import pytest
 
 import kwin_session as ks
@@ -22,8 +24,8 @@ def build() -> ks.Build:
     return found
 
 
-def _session(root, build, compose, tray_host=True, held_socket=False):
-    s = ks.Session(root, build, compose, tray_host)
+def _session(root, build, tray_host=True, held_socket=False, drawn=False):
+    s = ks.Session(root, build, tray_host, drawn)
     try:
         if held_socket:
             s.hold_wayland_socket()
@@ -35,31 +37,30 @@ def _session(root, build, compose, tray_host=True, held_socket=False):
 
 @pytest.fixture
 def session(tmp_path, build):
-    yield from _session(tmp_path, build, "Q")
+    yield from _session(tmp_path, build)
 
 
 @pytest.fixture
 def trayless_session(tmp_path, build):
     """A session whose tray host (waybar) the case starts, if at all."""
-    yield from _session(tmp_path, build, "Q", tray_host=False)
+    yield from _session(tmp_path, build, tray_host=False)
 
 
 @pytest.fixture
 def drawn_session(tmp_path, build):
-    """A session whose screen can be shot (KWin draws with software OpenGL).
-    KWin 6's virtual screen draws with OpenGL only on a GPU's render node; without
-    one it offers no screenshots, and such a case cannot see what it checks."""
-    for s in _session(tmp_path, build, "O2"):
-        if not s.takes_screenshots():
-            pytest.skip("this KWin takes no screenshots here (no GPU render node for OpenGL)")
-        yield s
+    """A session whose screen can be shot: KWin draws as a window on an Xvfb,
+    which the harness reads."""
+    for tool, package in (("Xvfb", "xvfb"), ("import", "imagemagick")):
+        if not shutil.which(tool):
+            pytest.skip(f"{tool} is not installed (package {package})")
+    yield from _session(tmp_path, build, drawn=True)
 
 
 @pytest.fixture
 def restartable_session(tmp_path, build):
     """A session whose KWin can be restarted: the harness holds the Wayland
     socket, as Plasma's wrapper does."""
-    yield from _session(tmp_path, build, "Q", held_socket=True)
+    yield from _session(tmp_path, build, held_socket=True)
 
 
 @pytest.hookimpl(hookwrapper=True)

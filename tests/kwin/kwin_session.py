@@ -1,9 +1,10 @@
 """A headless Plasma Wayland session of its own for one case: a private session
-bus, kwin_wayland --virtual with XWayland on a display KWin picks, waybar
+bus, kwin_wayland --virtual (or, where the case looks at the screen, as a
+window on an Xvfb of its own) with XWayland on a display KWin picks, waybar
 as the StatusNotifierItem host; and what a person does there (key presses
-and clicks through KWin's fake-input protocol) and sees (KWin's own word on
-the windows' keep-above state, the tray item on the bus, the sounds played,
-each written to a file of its own)."""
+and clicks through KWin's fake-input protocol) and sees (the screen, KWin's
+own word on the windows' keep-above state, the tray item on the bus, the
+sounds played, each written to a file of its own)."""
 
 from __future__ import annotations
 
@@ -19,10 +20,10 @@ from pathlib import Path
 
 from gi.repository import Gio, GLib
 
-import kwin_screen
 import xwayland_display
 from processes import end_newest_first
 from waiting import TIMEOUT, wait_for
+from xvfb_screen import XvfbScreen
 
 REPO = Path(__file__).resolve().parents[2]
 KWIN = shutil.which("kwin_wayland")
@@ -82,13 +83,14 @@ class Build:
 class Session:
     """The session's processes, its files under root, and its bus."""
 
-    def __init__(self, root: Path, build: Build, compose="Q", tray_host=True):
-        """compose: KWin's renderer; screenshots need "O2" (software OpenGL).
-        tray_host: waybar from the start; else a case starts it later."""
+    def __init__(self, root: Path, build: Build, tray_host=True, drawn=False):
+        """tray_host: waybar from the start; else a case starts it later.
+        drawn: KWin draws on a screen that screenshot() reads."""
         self.root = root
         self.build = build
-        self.compose = compose
         self.tray_host = tray_host
+        self.drawn = drawn
+        self.screen = None
         self.notifications_file = root / "notifications.jsonl"
         self.procs: list[subprocess.Popen] = []
         self.kippwerk = None
@@ -179,6 +181,10 @@ class Session:
         )
         self.procs.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        # The X servers' shared socket folder: the screen's Xvfb and KWin's XWayland.
+        xwayland_display.ensure_socket_dir()
+        if self.drawn:
+            self.screen = XvfbScreen(self.start, self.root / "xvfb.log", WIDTH, HEIGHT, TIMEOUT)
         # The installed binary carries a file capability the sandbox refuses.
         self.kwin_binary = self.root / "kwin_wayland"
         shutil.copyfile(KWIN, self.kwin_binary)
@@ -207,19 +213,20 @@ class Session:
 
     def _start_kwin(self):
         # KWin picks XWayland's display and hands it over once XWayland is up.
-        xwayland_display.ensure_socket_dir()
         handover = xwayland_display.Handover()
         # Plasma's wrapper holds the Wayland socket across KWin's restarts; so
         # does the harness where a case restarts KWin.
         held = ["--wayland-fd", str(self.wayland_socket.fileno())] if self.wayland_socket else []
+        backend = ["--x11-display", self.screen.display] if self.screen else ["--virtual"]
         try:
             self.kwin = self.start(
-                [self.kwin_binary, "--virtual", "--xwayland", "--width", WIDTH, "--height",
+                [self.kwin_binary, *backend, "--xwayland", "--width", WIDTH, "--height",
                  HEIGHT, "--socket", self.env["WAYLAND_DISPLAY"], *held, "--",
                  handover.command],
                 self.kwin_log,
-                env={"KWIN_COMPOSE": self.compose, "QT_QPA_PLATFORM": "",
-                     "QT_QUICK_BACKEND": "software", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                # QPainter: no GPU here, and the same renderer on every KWin.
+                env={"KWIN_COMPOSE": "Q", "QT_QPA_PLATFORM": "",
+                     "QT_QUICK_BACKEND": "software",
                      "QT_LOGGING_RULES": "kwin_scripting.debug=true"},
                 fds=(handover.fd, *([self.wayland_socket.fileno()] if self.wayland_socket else [])),
             )
@@ -268,23 +275,6 @@ class Session:
             self.last_error = result.stderr.strip()
             return None
         return result.stdout.strip()
-
-    def takes_screenshots(self):
-        """KWin 6 without OpenGL has no screenshot interface, or one that cancels each shot."""
-        if not self.has_interface("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
-                                  "org.kde.KWin.ScreenShot2"):
-            return False
-        try:
-            self.screenshot("first")
-        except GLib.Error as error:
-            if "Cancelled" in str(error):
-                return False
-            raise
-        return True
-
-    def has_interface(self, dest, path, interface):
-        found = self.gdbus(dest, path, "org.freedesktop.DBus.Introspectable.Introspect")
-        return f'<interface name="{interface}"' in (found or "")
 
     def has_owner(self, name):
         return self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -417,8 +407,8 @@ class Session:
         assert pointer.stdout.readline().strip() == "done"
 
     def screenshot(self, name):
-        return kwin_screen.screenshot(self.env["DBUS_SESSION_BUS_ADDRESS"],
-                                      self.root / f"{name}.png", WIDTH, HEIGHT)
+        """The screen as a person sees it, in a PNG named so in the session's folder."""
+        return self.screen.shot(self.root / f"{name}.png")
 
     def press(self, keys=CTRL_ALT_T):
         result = subprocess.run([str(self.build.fakekeys), *map(str, keys)], env=self.env,

@@ -1,6 +1,7 @@
 #include "IniFileStore.h"
 
 #include "FileText.h"
+#include "Settings.h"
 
 namespace kippwerk {
 
@@ -26,26 +27,27 @@ std::optional<FileText> IniFileStore::ReadNow() const {
 }
 
 std::string IniFileStore::ReadString(std::string_view section, std::string_view key) {
-    LoadOnce();
+    LoadWhenChanged();
     return Known_->Get(section, key).value_or(std::string());
 }
 
 std::vector<std::string> IniFileStore::ReadSection(std::string_view section) {
-    LoadOnce();
+    LoadWhenChanged();
     return Known_->SectionLines(section);
 }
 
-void IniFileStore::LoadOnce() {
-    if (!Known_) {
-        // Taken before the read: a change made during it shows as a new stamp.
-        KnownStamp_ = StampNow();
-        auto text = ReadNow();
-        KnownEncoding_ = text ? text->Encoding : FileEncoding::Bytes;
-        Known_.emplace(text ? std::move(text->Utf8) : std::string());
-        // A file that cannot be read now is read again at the save, and refused there.
-        if (!text) KnownStamp_.reset();
-        Unreadable_ = !text;
-    }
+bool IniFileStore::LoadWhenChanged() {
+    if (Known_ && KnownStamp_ && StampNow() == KnownStamp_) return true;
+    // Taken before the read: a change made during it shows as a new stamp.
+    KnownStamp_ = StampNow();
+    auto text = ReadNow();
+    KnownEncoding_ = text ? text->Encoding : FileEncoding::Bytes;
+    Known_.emplace(text ? std::move(text->Utf8) : std::string());
+    // A file that cannot be read now is read again at the next read or save,
+    // and refused there.
+    if (!text) KnownStamp_.reset();
+    Unreadable_ = !text;
+    return !Unreadable_;
 }
 
 bool IniFileStore::WriteString(std::string_view section, std::string_view key,
@@ -57,17 +59,12 @@ bool IniFileStore::WriteString(std::string_view section, std::string_view key,
 bool IniFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
     // A file changed by hand since it was read is read again, so that its other
     // lines are kept; an unchanged one (a save at each menu change) is not.
-    if (!Known_ || !KnownStamp_ || StampNow() != KnownStamp_) {
-        KnownStamp_ = StampNow();
-        auto text = ReadNow();
-        if (!text) {
-            Known_.reset();
-            WhyNotWritten_ = WriteResult::Unreadable;
-            return false;
-        }
-        KnownEncoding_ = text->Encoding;
-        Known_.emplace(std::move(text->Utf8));
+    if (!LoadWhenChanged()) {
+        Known_.reset();
+        WhyNotWritten_ = WriteResult::Unreadable;
+        return false;
     }
+    if (Known_->Text().empty()) Known_.emplace(std::string("[") + kGeneralSection + "]\n");
     for (const ProfileWrite& write : writes) {
         if (write.Remove)
             Known_->Remove(write.Section, write.Key);

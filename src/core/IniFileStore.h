@@ -1,7 +1,8 @@
 #pragma once
-// The settings file on platforms without profile functions: read once, at the
-// first read; a write of several keys edits the file as it is then (read again
-// only when someone else changed it) and replaces it whole, in one step.
+// The settings file on platforms without profile functions: read at the first
+// read and again whenever someone else changed it since; a write of several
+// keys edits the file as it is then and replaces it whole, in one step. A new
+// file starts with the general section, where people look first.
 
 #include <filesystem>
 #include <optional>
@@ -47,8 +48,9 @@ class IniFileStore : public IProfileStore {
     // The file as it is now, read and decoded; nothing when it exists but cannot
     // be read or understood.
     std::optional<FileText> ReadNow() const;
-    // The first read: the file as it is then, kept for every later read.
-    void LoadOnce();
+    // The file as it is now, when it is new to this store or someone else
+    // changed it; false when it exists but cannot be read or understood.
+    bool LoadWhenChanged();
 
     std::filesystem::path Path_;
     IDurableDisk& Disk_;
@@ -58,7 +60,7 @@ class IniFileStore : public IProfileStore {
     FileEncoding KnownEncoding_ = FileEncoding::Bytes;
     std::optional<Stamp> KnownStamp_;
     WriteResult WhyNotWritten_ = WriteResult::Written;
-    // The first read found a file that it could not read.
+    // The last read found a file that it could not read.
     bool Unreadable_ = false;
 };
 

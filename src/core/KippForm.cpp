@@ -291,10 +291,12 @@ void TKippF::WindowClosed(WindowHandle window) {
 void TKippF::ProgramRuleClick() {
     if (!Keeper_ || !MenuForeground_ || !IniFile) return;
     const std::string program = MenuForeground_->Program;
-    if (Rules_.HasRule(program)) {
+    if (Rules_.HasProgramRule(program)) {
         TellSaveResult(Rules_.Remove(*IniFile, program));
         for (const RuledWindow& window : P_.RuledWindows->ApplicationWindows())
-            if (window.Above && Rules_.SameProgram(window.Program, program))
+            // A window a title pattern still keeps stays up.
+            if (window.Above && Rules_.SameProgram(window.Program, program) &&
+                !Rules_.Matches(window.Program, window.Title))
                 P_.RuledWindows->SetAbove(window.Window, false);
         return;
     }

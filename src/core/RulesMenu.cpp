@@ -25,7 +25,7 @@ std::vector<TMenuItem> RulesMenuItems(const std::optional<RuledWindow>& foregrou
     if (foreground) {
         TMenuItem item{MenuItemId::ProgramRule, ProgramRuleCaption(foreground->Program)};
         item.Checkable = true;
-        item.Checked = rules.HasRule(foreground->Program);
+        item.Checked = rules.HasProgramRule(foreground->Program);
         items.push_back(std::move(item));
     }
     TMenuItem submenu{MenuItemId::OnTop, "Immer im Vordergrund"};

@@ -1,5 +1,6 @@
 #include "WindowRules.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <unordered_set>
@@ -185,8 +186,11 @@ void TWindowRules::Load(TIniFile& iniFile) {
     }
 }
 
-bool TWindowRules::HasRule(std::string_view program) const {
-    return ByProgram_.contains(IndexOf(program));
+bool TWindowRules::HasProgramRule(std::string_view program) const {
+    const auto found = ByProgram_.find(IndexOf(program));
+    return found != ByProgram_.end() && std::ranges::any_of(found->second, [](const Entry& entry) {
+               return entry.Rule.TitlePattern.empty();
+           });
 }
 
 bool TWindowRules::Matches(std::string_view program, std::string_view title) const {
@@ -199,6 +203,8 @@ bool TWindowRules::Matches(std::string_view program, std::string_view title) con
 }
 
 WriteResult TWindowRules::Add(TIniFile& iniFile, const std::string& program) {
+    Load(iniFile);
+    if (HasProgramRule(program)) return WriteResult::Written;
     const std::string key = std::string(kKeyPrefix) + std::to_string(NextNumber_++);
     const WindowRule rule{program, {}};
     ByProgram_[IndexOf(program)].push_back({key, rule});
@@ -213,13 +219,18 @@ WriteResult TWindowRules::Add(TIniFile& iniFile, const std::string& program) {
 }
 
 WriteResult TWindowRules::Remove(TIniFile& iniFile, std::string_view program) {
+    Load(iniFile);
     const auto found = ByProgram_.find(IndexOf(program));
     if (found == ByProgram_.end()) return WriteResult::Written;
-    const std::vector<Entry> entries = std::move(found->second);
-    ByProgram_.erase(found);
-    Count_ -= entries.size();
     std::vector<ProfileWrite> writes;
-    for (const Entry& entry : entries) writes.push_back({kRulesSection, entry.Key, {}, true});
+    std::erase_if(found->second, [&writes](const Entry& entry) {
+        if (!entry.Rule.TitlePattern.empty()) return false;
+        writes.push_back({kRulesSection, entry.Key, {}, true});
+        return true;
+    });
+    Count_ -= writes.size();
+    if (found->second.empty()) ByProgram_.erase(found);
+    if (writes.empty()) return WriteResult::Written;
     try {
         iniFile.WriteStrings(writes);
         return WriteResult::Written;

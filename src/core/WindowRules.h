@@ -46,17 +46,22 @@ class TWindowRules {
     const std::vector<std::string>& UnreadableLines() const { return Unreadable_; }
     std::size_t Count() const { return Count_; }
 
-    bool HasRule(std::string_view program) const;
+    // A rule for every window of the program: the one the menu's item owns.
+    bool HasProgramRule(std::string_view program) const;
     bool Matches(std::string_view program, std::string_view title) const;
     // The same program under this list's rule for letter case.
     bool SameProgram(std::string_view a, std::string_view b) const {
         return IndexOf(a) == IndexOf(b);
     }
 
-    // A rule for every window of the program, written at once. The rule holds
-    // for this run even when the file refuses it; the result tells.
+    // Both read the file as it is now first, so that lines written by hand
+    // meanwhile are neither overwritten nor lost.
+    // A rule for every window of the program, written at once, under a number
+    // no line of the file has. The rule holds for this run even when the file
+    // refuses it; the result tells.
     WriteResult Add(TIniFile& iniFile, const std::string& program);
-    // Every rule of the program, out of the file at once.
+    // The program's rules for every window out of the file at once; a rule
+    // with a title pattern stays.
     WriteResult Remove(TIniFile& iniFile, std::string_view program);
 
   private:

@@ -3,6 +3,7 @@
 #include "WindowsApi.h"
 
 #include "LongPath.h"
+#include "Settings.h"
 #include "Utf.h"
 
 namespace kippwerk {
@@ -38,9 +39,14 @@ bool WholeFileStore::Load() {
     return true;
 }
 
+bool WholeFileStore::LoadWhenChanged() {
+    if (Known_ && KnownStamp_ && StampOf(LongPath(Path_)) == KnownStamp_) return true;
+    Unreadable_ = !Load();
+    return !Unreadable_;
+}
+
 std::string WholeFileStore::ReadString(std::string_view section, std::string_view key) {
-    if (!Known_ && !Unreadable_) Unreadable_ = !Load();
-    if (!Known_) return {};
+    if (!LoadWhenChanged()) return {};
     std::string value = Known_->Get(section, key).value_or(std::string());
     // The profile functions ended a value at a NUL; so does this.
     if (const auto nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
@@ -49,8 +55,7 @@ std::string WholeFileStore::ReadString(std::string_view section, std::string_vie
 }
 
 std::vector<std::string> WholeFileStore::ReadSection(std::string_view section) {
-    if (!Known_ && !Unreadable_) Unreadable_ = !Load();
-    if (!Known_) return {};
+    if (!LoadWhenChanged()) return {};
     std::vector<std::string> lines = Known_->SectionLines(section);
     if (KnownEncoding_ == FileEncoding::Bytes)
         for (std::string& line : lines)
@@ -67,11 +72,13 @@ bool WholeFileStore::WriteString(std::string_view section, std::string_view key,
 bool WholeFileStore::WriteStrings(std::span<const ProfileWrite> writes) {
     // A file changed by hand since it was read is read again, so that its
     // other lines are kept; one that cannot be read is never replaced.
-    if (!Known_ || !KnownStamp_ || StampOf(LongPath(Path_)) != KnownStamp_) {
-        if (!Load()) {
-            WhyNotWritten_ = WriteResult::Unreadable;
-            return false;
-        }
+    if (!LoadWhenChanged()) {
+        WhyNotWritten_ = WriteResult::Unreadable;
+        return false;
+    }
+    if (Known_->Text().empty()) {
+        Known_.emplace(std::string("[") + kGeneralSection + "]\r\n");
+        Known_->SetNewLineWhenNone("\r\n");
     }
     for (const ProfileWrite& write : writes) {
         if (write.Remove)

@@ -1,9 +1,9 @@
 #pragma once
 // The settings file at any path: the core's INI editor over the whole file,
-// read once at the first read and replaced whole at each save (read again
-// first only when someone else changed it). The file keeps its encoding
-// (8-bit, UTF-16LE with or without a byte-order mark) and every line that is
-// not written; a new file gets CRLF line ends.
+// read at the first read and again whenever someone else changed it since,
+// and replaced whole at each save. The file keeps its encoding (8-bit,
+// UTF-16LE with or without a byte-order mark) and every line that is not
+// written; a new file gets CRLF line ends and starts with the general section.
 
 #include <optional>
 #include <string>
@@ -39,6 +39,8 @@ class WholeFileStore : public IProfileStore {
   private:
     // The file as it is now; false when it exists but cannot be read or understood.
     bool Load();
+    // Load, when the file is new to this store or someone else changed it.
+    bool LoadWhenChanged();
 
     std::wstring Path_;
     std::optional<IniDocument> Known_;

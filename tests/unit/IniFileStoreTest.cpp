@@ -279,15 +279,15 @@ TEST_F(IniFileStoreTest, FailedFolderSyncFailsTheSave) {
     EXPECT_FALSE(IniFileStore(file, recorder).WriteString("General", "Sound", "0"));
 }
 
-TEST_F(IniFileStoreTest, FileIsReadOnceAndLinesChangedByHandSurviveASave) {
+TEST_F(IniFileStoreTest, ReadsFollowTheFileAndLinesChangedByHandSurviveASave) {
     Write("[General]\nSound=0\n[Mine]\nA=1\n");
     TIniFile ini(std::make_unique<IniFileStore>(file, disk));
     EXPECT_FALSE(ini.ReadBool("General", "Sound", true));
-    // Changed while the program runs: later reads of the start do not see it...
+    // Changed while the program runs: later reads see it...
     Write("[General]\nSound=0\nAktiv=0\n[Mine]\nA=2\n");
-    EXPECT_TRUE(ini.ReadBool("General", "Aktiv", true));
-    EXPECT_EQ(ini.ReadString("Mine", "A"), "1");
-    // ...but a save edits the file as it is then, keeping the hand's other lines.
+    EXPECT_FALSE(ini.ReadBool("General", "Aktiv", true));
+    EXPECT_EQ(ini.ReadString("Mine", "A"), "2");
+    // ...and a save edits the file as it is then, keeping the hand's other lines.
     ASSERT_EQ(SaveSettings(ini, {true, true, 0}), WriteResult::Written);
     EXPECT_EQ(Read(), "[General]\nSound=1\nAktiv=1\nAutostart=0\n[Mine]\nA=2\n");
     EXPECT_EQ(ini.ReadString("Mine", "A"), "2");

@@ -858,7 +858,32 @@ TEST_F(KippFormRulesTest, TickingMakesARuleAndUntickingEndsIt) {
     Form().MenuClick(MenuItemId::ProgramRule);
     EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 1", "down 2"));
     EXPECT_THAT(ini.Writes, ElementsAre("Regel1=Rechner", "-Regel1"));
-    EXPECT_FALSE(Form().Rules().HasRule("Rechner"));
+    EXPECT_FALSE(Form().Rules().HasProgramRule("Rechner"));
+}
+
+// The program's item owns the whole-program line only: a title pattern
+// written by hand neither ticks it nor goes with it.
+TEST_F(KippFormRulesTest, TheProgramsItemLeavesTitlePatternsAlone) {
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "Viele | *Besprechung*";
+    ruledWindows.Add(1, "Viele", "Besprechung");
+    ruledWindows.Add(2, "Viele", "Posteingang");
+    Create();  // the pattern puts its window up
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1"));
+    Form().MenuOpening(2);
+    EXPECT_EQ(HeadCaptions().front(), "\u201EViele\u201C immer im Vordergrund");
+
+    Form().MenuClick(MenuItemId::ProgramRule);
+    EXPECT_THAT(ini.Writes, ElementsAre("Regel2=Viele"));
+    EXPECT_EQ(ruledWindows.Calls.back(), "up 2");
+    Form().MenuOpening(2);
+    EXPECT_EQ(HeadCaptions().front(), "[x] \u201EViele\u201C immer im Vordergrund");
+
+    ruledWindows.Calls.clear();
+    Form().MenuClick(MenuItemId::ProgramRule);
+    EXPECT_THAT(ini.Writes, ElementsAre("Regel2=Viele", "-Regel2"));
+    EXPECT_EQ(ini.Values["Immer im Vordergrund"]["Regel1"], "Viele | *Besprechung*");
+    // The window the pattern keeps stays up.
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 2"));
 }
 
 TEST_F(KippFormRulesTest, NoProgramItemWithoutAnApplicationWindowAndNoneOnTop) {
@@ -883,7 +908,7 @@ TEST_F(KippFormRulesTest, TheListTakesDownAndRulesDoNotFightIt) {
     Form().MenuOpening(0);
     Form().MenuClick(MenuItemId::AllDown);
     EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1", "down 1", "down 2", "down 3"));
-    EXPECT_TRUE(Form().Rules().HasRule("Rechner"));
+    EXPECT_TRUE(Form().Rules().HasProgramRule("Rechner"));
     // A new window of the program still goes up.
     ruledWindows.Add(4, "Rechner");
     Form().WindowAppeared(4);

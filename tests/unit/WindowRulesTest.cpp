@@ -115,9 +115,10 @@ TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
     EXPECT_TRUE(rules.Matches("Rechner", "any title"));
     EXPECT_TRUE(rules.Matches("firefox", "Team-Besprechung"));
     EXPECT_FALSE(rules.Matches("firefox", "Nachrichten"));
-    EXPECT_TRUE(rules.HasRule("firefox"));
+    EXPECT_FALSE(rules.HasProgramRule("firefox"));  // a title pattern only
+    EXPECT_TRUE(rules.HasProgramRule("Rechner"));
     EXPECT_TRUE(rules.Matches("Größe", ""));
-    EXPECT_FALSE(rules.HasRule("xterm"));
+    EXPECT_FALSE(rules.HasProgramRule("xterm"));
 
     // A new rule goes after the highest number; everything else stays as it was.
     EXPECT_EQ(rules.Add(*ini, "a=b;c"), WriteResult::Written);
@@ -128,11 +129,13 @@ TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
         "Regel10=a=b;c\r\n\r\n[Other]\r\nx=y\r\n";
     EXPECT_EQ(FileText(), added);
 
+    // The program's line goes; the title pattern's line stays.
+    EXPECT_EQ(rules.Remove(*ini, "Rechner"), WriteResult::Written);
     EXPECT_EQ(rules.Remove(*ini, "firefox"), WriteResult::Written);
-    EXPECT_FALSE(rules.HasRule("firefox"));
+    EXPECT_FALSE(rules.HasProgramRule("Rechner"));
+    EXPECT_TRUE(rules.Matches("firefox", "Team-Besprechung"));
     std::string removed = added;
-    removed.erase(removed.find("Regel2"),
-                  std::string("Regel2 = firefox | *Besprechung*\r\n").size());
+    removed.erase(removed.find("Regel1=Rechner"), std::string("Regel1=Rechner\r\n").size());
     EXPECT_EQ(FileText(), removed);
 
     // The next start reads what this one wrote.
@@ -140,10 +143,12 @@ TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
     auto again = Open();
     TWindowRules reread(ProgramCase::Exact);
     reread.Load(*again);
-    EXPECT_TRUE(reread.HasRule("a=b;c"));
-    EXPECT_FALSE(reread.HasRule("firefox"));
-    EXPECT_EQ(reread.Count(), 3u);
-    EXPECT_EQ(reread.UnreadableLines().size(), 4u);
+    EXPECT_TRUE(reread.HasProgramRule("a=b;c"));
+    EXPECT_FALSE(reread.HasProgramRule("Rechner"));
+    // With the first Regel1 gone, the second is a rule of its own.
+    EXPECT_TRUE(reread.HasProgramRule("doppelt"));
+    EXPECT_EQ(reread.Count(), 4u);
+    EXPECT_EQ(reread.UnreadableLines().size(), 3u);
 }
 
 TEST_F(WindowRulesFileTest, ANewFileGetsItsSection) {
@@ -152,14 +157,46 @@ TEST_F(WindowRulesFileTest, ANewFileGetsItsSection) {
     rules.Load(*ini);
     EXPECT_EQ(rules.Add(*ini, "Rechner"), WriteResult::Written);
     EXPECT_EQ(rules.Add(*ini, " odd|name\\ "), WriteResult::Written);
+    // General first, where people look.
     EXPECT_EQ(FileText(),
-              "[Immer im Vordergrund]\nRegel1=Rechner\nRegel2=\\x20odd\\|name\\\\\\x20\n");
+              "[General]\n[Immer im Vordergrund]\nRegel1=Rechner\n"
+              "Regel2=\\x20odd\\|name\\\\\\x20\n");
     ini.reset();
     auto again = Open();
     TWindowRules reread(ProgramCase::Exact);
     reread.Load(*again);
-    EXPECT_TRUE(reread.HasRule(" odd|name\\ "));
+    EXPECT_TRUE(reread.HasProgramRule(" odd|name\\ "));
     EXPECT_TRUE(reread.UnreadableLines().empty());
+}
+
+// Lines written by hand while Kippwerk runs: the menu's rule takes a number
+// none of them has, and its removal touches only the line it owns.
+TEST_F(WindowRulesFileTest, LinesWrittenByHandMeanwhileAreKept) {
+    WriteFile("[Immer im Vordergrund]\nRegel1=firefox\n");
+    auto ini = Open();
+    TWindowRules rules(ProgramCase::Exact);
+    rules.Load(*ini);
+    WriteFile(
+        "[Immer im Vordergrund]\nRegel1=firefox\nRegel4=Rechner\n"
+        "Regel5=Viele | *Besprechung*\n");
+
+    EXPECT_EQ(rules.Add(*ini, "notepad"), WriteResult::Written);
+    EXPECT_EQ(FileText(),
+              "[Immer im Vordergrund]\nRegel1=firefox\nRegel4=Rechner\n"
+              "Regel5=Viele | *Besprechung*\nRegel6=notepad\n");
+    EXPECT_TRUE(rules.HasProgramRule("Rechner"));
+
+    // A program's line written by hand meanwhile is not written twice.
+    WriteFile(FileText() + "Regel7=xterm\n");
+    EXPECT_EQ(rules.Add(*ini, "xterm"), WriteResult::Written);
+    EXPECT_EQ(FileText().find("Regel8"), std::string::npos);
+
+    EXPECT_EQ(rules.Remove(*ini, "Viele"), WriteResult::Written);
+    EXPECT_EQ(rules.Remove(*ini, "Rechner"), WriteResult::Written);
+    EXPECT_EQ(FileText(),
+              "[Immer im Vordergrund]\nRegel1=firefox\n"
+              "Regel5=Viele | *Besprechung*\nRegel6=notepad\nRegel7=xterm\n");
+    EXPECT_TRUE(rules.Matches("Viele", "Besprechung am Montag"));
 }
 
 TEST_F(WindowRulesFileTest, AnUnreadableFileIsNotReplaced) {
@@ -168,7 +205,7 @@ TEST_F(WindowRulesFileTest, AnUnreadableFileIsNotReplaced) {
     TWindowRules rules(ProgramCase::Exact);
     rules.Load(*ini);
     EXPECT_NE(rules.Add(*ini, "Rechner"), WriteResult::Written);
-    EXPECT_TRUE(rules.HasRule("Rechner"));  // for this run
+    EXPECT_TRUE(rules.HasProgramRule("Rechner"));  // for this run
     EXPECT_TRUE(fs::is_directory(path));
 }
 

@@ -132,6 +132,9 @@ void TrayIcon::HostWent() {
 
 void TrayIcon::Attach(TKippF& form, std::function<WindowHandle()> foreground) {
     Foreground_ = std::move(foreground);
+    if (Foreground_)
+        Head_.emplace(Menu_,
+                      [&form](MenuItemId id, std::size_t index) { form.MenuClick(id, index); });
     auto* radioGroup = new QActionGroup(&Menu_);
     radioGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const TMenuItem& item : form.PopupMenu1.Items()) {
@@ -180,24 +183,6 @@ void TrayIcon::ShowCheckMarks(const TPopupMenu& menu) {
             it->second->setChecked(item.Checked);
 }
 
-std::unique_ptr<QAction> TrayIcon::HeadAction(TKippF& form, const TMenuItem& item) {
-    // A separator's caption would be drawn beside its line.
-    auto action = std::make_unique<QAction>(
-        item.IsSeparator() ? QString() : QString::fromStdString(item.Caption));
-    action->setSeparator(item.IsSeparator());
-    action->setCheckable(item.Checkable);
-    action->setChecked(item.Checked);
-    action->setEnabled(item.Enabled);
-    const MenuItemId id = item.Id;
-    const std::size_t index = item.Index;
-    QObject::connect(action.get(), &QAction::triggered, &Menu_, [this, &form, id, index] {
-        // Qt has flipped a checkable action by itself: drawn anew at the next opening.
-        HeadDrawn_.clear();
-        form.MenuClick(id, index);
-    });
-    return action;
-}
-
 void TrayIcon::RedrawHead(TKippF& form) {
     if (!Foreground_) return;
     form.MenuOpening(Foreground_());
@@ -217,40 +202,8 @@ void TrayIcon::RedrawHeadSoon(TKippF& form) {
         Qt::QueuedConnection);
 }
 
-void TrayIcon::ShowHead(TKippF& form) {
-    // Items drawn anew while a tray host shows the menu would flicker there.
-    std::string drawn;
-    const auto describe = [&drawn](const TMenuItem& item) {
-        drawn += item.Caption + '\x1f' + (item.IsSeparator() ? 's' : 'i') +
-                 (item.Checkable ? 'c' : '-') + (item.Checked ? 'x' : '-') +
-                 (item.Enabled ? 'e' : '-') + std::to_string(static_cast<int>(item.Id)) + '.' +
-                 std::to_string(item.Index) + '\x1e';
-    };
-    for (const TMenuItem& item : form.PopupMenu1.Head()) {
-        describe(item);
-        drawn += '\x1d';
-        for (const TMenuItem& subItem : item.SubItems) describe(subItem);
-        drawn += '\x1c';
-    }
-    if (drawn == HeadDrawn_ && !HeadActions_.empty()) return;
-    HeadDrawn_ = std::move(drawn);
-    HeadActions_.clear();
-    HeadMenus_.clear();
-    QAction* before = Actions_.empty() ? nullptr : Menu_.actions().value(0);
-    for (const TMenuItem& item : form.PopupMenu1.Head()) {
-        if (item.SubItems.empty()) {
-            HeadActions_.push_back(HeadAction(form, item));
-            Menu_.insertAction(before, HeadActions_.back().get());
-            continue;
-        }
-        auto submenu = std::make_unique<QMenu>(QString::fromStdString(item.Caption));
-        for (const TMenuItem& subItem : item.SubItems) {
-            HeadActions_.push_back(HeadAction(form, subItem));
-            submenu->addAction(HeadActions_.back().get());
-        }
-        Menu_.insertMenu(before, submenu.get());
-        HeadMenus_.push_back(std::move(submenu));
-    }
+void TrayIcon::ShowHead(const TKippF& form) {
+    if (Head_) Head_->Show(form.PopupMenu1.Head());
 }
 
 void TrayIcon::LogMenu(const TPopupMenu& menu) const {

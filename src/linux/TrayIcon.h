@@ -10,12 +10,11 @@
 #include <QTimer>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "KippForm.h"
+#include "MenuHead.h"
 
 class QAction;
 
@@ -58,8 +57,7 @@ class TrayIcon : public ITrayIcon {
     void HostCame();
     void HostWent();
     void LogMenu(const TPopupMenu& menu) const;
-    void ShowHead(TKippF& form);
-    std::unique_ptr<QAction> HeadAction(TKippF& form, const TMenuItem& item);
+    void ShowHead(const TKippF& form);
 
     QMenu Menu_;
     bool X11_;
@@ -70,11 +68,8 @@ class TrayIcon : public ITrayIcon {
     bool Attached_ = false;
     std::map<MenuItemId, QAction*> Actions_;
     std::function<WindowHandle()> Foreground_;
-    // The rules' items of the menu now open; gone before the menu they are in.
-    std::vector<std::unique_ptr<QMenu>> HeadMenus_;
-    std::vector<std::unique_ptr<QAction>> HeadActions_;
-    // What the rules' items drawn show, to draw them only when that changes.
-    std::string HeadDrawn_;
+    // The rules' items, where the platform keeps rules; gone before the menu they are in.
+    std::optional<MenuHead> Head_;
     bool RedrawQueued_ = false;
     bool HostPresent_ = false;
     QDBusServiceWatcher HostWatch_;

@@ -34,8 +34,10 @@ TRAY_UUID = "ubuntu-appindicators@ubuntu.com"
 TRAY_INSTALLED = Path("/usr/share/gnome-shell/extensions", TRAY_UUID).is_dir()
 
 # Linux input codes.
-KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y, KEY_U = 1, 29, 56, 20, 21, 22
+KEY_ESC, KEY_LEFTCTRL, KEY_LEFTALT, KEY_T, KEY_Y, KEY_U, KEY_F4 = 1, 29, 56, 20, 21, 22, 62
 CTRL_ALT_T = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_T)
+# The shell's own combination that closes the focused window.
+ALT_F4 = (KEY_LEFTALT, KEY_F4)
 CTRL_ALT_Y = (KEY_LEFTCTRL, KEY_LEFTALT, KEY_Y)
 
 # The shell's top bar at the top of the screen; the tray host puts icons there.

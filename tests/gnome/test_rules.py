@@ -2,6 +2,7 @@
 Shell with its extension: the rule made and ended from the tray menu as the
 top bar shows it, the windows that rules put on top as they appear and at the
 start, the list of the windows on top with its take-down and "Alle lösen",
+the program's item coming and going with the window in the foreground,
 "Aktiv" off, a hand-written rule with a title pattern, a damaged rule line,
 and a ruled window the user took down with the hotkey. Native windows carry
 their program's name as the Wayland app_id, which the Shell gives as the
@@ -15,7 +16,7 @@ import pytest
 from gi.repository import GLib
 
 import gnome_session as gs
-from gnome_session import CTRL_ALT_T, HERE, wait_for
+from gnome_session import ALT_F4, CTRL_ALT_T, HERE, wait_for
 
 pytestmark = pytest.mark.skipif(not gs.TRAY_INSTALLED,
                                 reason="no tray host (gnome-shell-extension-appindicator)")
@@ -96,6 +97,16 @@ class TrayMenu:
                                       "(iias)", (0, -1, []))
         return item, menu, layout
 
+    def top_items(self) -> list[int]:
+        """The ids of the menu's top level on the bus, hidden items too."""
+        _, _, layout = self._layout()
+        return [ident for ident, _, _ in layout[2]]
+
+    @staticmethod
+    def _visible(nodes) -> list:
+        """The items a person sees of these: a host shows no hidden one."""
+        return [node for node in nodes if node[1].get("visible", True)]
+
     @staticmethod
     def _label(props) -> str:
         return props.get("label", "").replace("&&", "\0").replace("&", "").replace("\0", "&")
@@ -115,11 +126,11 @@ class TrayMenu:
             grey = "" if props.get("enabled", True) else " (grau)"
             return f"{indent}{mark} {self._label(props)}{grey}"
 
-        for _, props, children in layout[2]:
+        for _, props, children in self._visible(layout[2]):
             if self._label(props) == "Aktiv":
                 break
             lines.append(line(props, ""))
-            for _, sub, _ in children:
+            for _, sub, _ in self._visible(children):
                 lines.append(line(sub, "    "))
         return lines
 
@@ -133,13 +144,21 @@ class TrayMenu:
                      lambda: self.gnome.probe("TrayMenu", "(s)", (item[0],)))
             wait_for("Kippwerk to draw its menu", lambda: self._drawn() > drawn)
 
+            seen = {}
+
             def settled():
                 _, _, layout = self._layout()
-                top = [self._label(p) for _, p, _ in layout[2] if p.get("type") != "separator"]
+                top = [self._label(p) for _, p, _ in self._visible(layout[2])
+                       if p.get("type") != "separator"]
                 shown = [x for x in self.gnome.probe("TrayMenu", "(s)", (item[0],)) if x]
+                seen.update(drawn=top, shown=shown)
                 return self._lines(layout) if shown == top else None
 
-            return wait_for("the top bar to show the menu Kippwerk drew", settled)
+            try:
+                return wait_for("the top bar to show the menu Kippwerk drew", settled)
+            except AssertionError as e:
+                raise AssertionError(f"{e}: drawn {seen.get('drawn')}, "
+                                     f"shown {seen.get('shown')}") from None
         finally:
             self.gnome.probe("TrayMenu", "(s)", ("",))
 
@@ -147,9 +166,9 @@ class TrayMenu:
         """Opens the menu and clicks the item (in the submenu `within`)."""
         self.head()
         item, menu, layout = self._layout()
-        nodes = layout[2]
+        nodes = self._visible(layout[2])
         if within is not None:
-            nodes = next(c for _, p, c in nodes if self._label(p) == within)
+            nodes = self._visible(next(c for _, p, c in nodes if self._label(p) == within))
         ident = next((i for i, p, _ in nodes if self._label(p) == label), None)
         assert ident is not None, f"no menu item {label!r} in {self._lines(layout)}"
         self.program._bus(item[0], menu, "com.canonical.dbusmenu", "Event", "(isvu)",
@@ -237,6 +256,35 @@ def test_the_list_of_windows_on_top(gnome, program, menu):
     assert head[1:] == [f">>> {LIST}", "        (keine) (grau)", "---"], head
     assert not gnome.above("Rechner"), "the ruled window stayed down"
     assert rule_lines(program) == ["Regel1=Rechner"], "the rule stays"
+
+
+def test_the_program_item_comes_and_goes_with_the_window_in_the_foreground(gnome, program, menu):
+    # Each opening checks the whole menu as the top bar shows it, in its order.
+    # A tray host that builds its copy in pieces (AppIndicator 66) misplaces
+    # items when the top level loses some and gains others in one change: the
+    # top level on the bus keeps every item it had, here on every host.
+    menu.start()
+    empty_list = [f">>> {LIST}", "        (keine) (grau)", "---"]
+    assert menu.head() == empty_list, "no window: no program to name"
+    tops = [menu.top_items()]
+    open_window(gnome, "Rechner", "Rechner")
+    activate(gnome, "Rechner")
+    head = menu.head()
+    assert head == [f"[ ] {program_item('Rechner')}"] + empty_list, head
+    tops.append(menu.top_items())
+    gnome.tap(*ALT_F4)
+    wait_for("'Rechner' to close", lambda: not gnome.window("Rechner")[0])
+    head = menu.head()
+    assert head == empty_list, head
+    tops.append(menu.top_items())
+    # The control: the next program in the foreground is named again, at the top.
+    open_window(gnome, "Anders", "Anders")
+    activate(gnome, "Anders")
+    head = menu.head()
+    assert head == [f"[ ] {program_item('Anders')}"] + empty_list, head
+    tops.append(menu.top_items())
+    for before, after in zip(tops, tops[1:]):
+        assert [ident for ident in after if ident in before] == before, tops
 
 
 def test_aktiv_off_applies_no_rule(gnome, program, menu):

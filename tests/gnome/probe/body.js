@@ -67,7 +67,8 @@ const PROBE_INTERFACE = `<node>
       <arg type="b" name="remembered" direction="out"/>
     </method>
     <!-- opens the menu of a program's tray icon in the top bar (by its bus name) and
-         gives the labels it shows; an empty name closes it again -->
+         gives the labels of the items it shows, hidden ones left out; an empty name
+         closes it again -->
     <method name="TrayMenu">
       <arg type="s" name="bus_name" direction="in"/>
       <arg type="as" name="labels" direction="out"/>
@@ -245,7 +246,8 @@ class ExtensionBody {
                 continue;
             if (!icon.menu.isOpen)
                 icon.menu.open();
-            return icon.menu._getMenuItems().map(item => item.label?.text ?? '');
+            return icon.menu._getMenuItems().filter(item => item.visible)
+                .map(item => item.label?.text ?? '');
         }
         return [];
     }

@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Kippwerk needs.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian packages Kippwerk needs. Safe to run again: apt-get skips
+# what is already there.
+#
+#   scripts/setup-deps.sh [program] [demo]
+#
+# "program": building and running the Linux program; "demo": besides, the
+# virtual desktop that shows it at work where there is no display (the build
+# of its helpers brings the unit tests' libraries). Without an argument:
+# everything that building, running and testing Kippwerk needs.
 set -euo pipefail
 
-packages=(
-  # build
-  cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev
+program=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-wayland x11proto-dev libxkbcommon-dev libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-xkb-dev
+  libcanberra-dev libasound2-dev sound-theme-freedesktop
+)
+demo=(
+  libgtest-dev libgmock-dev libxcb-xtest0-dev
+  xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils
+  libglib2.0-bin dbus-x11 fonts-dejavu-core python3
+)
+tests=(
+  clang-format
   # fuzzing
   clang libclang-rt-14-dev
   # Windows cross build and Wine
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64 wine64
-  # Linux program
-  qt6-base-dev x11proto-dev libxkbcommon-dev libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-xkb-dev libxcb-xtest0-dev
-  libcanberra-dev libasound2-dev sound-theme-freedesktop
-  # virtual desktop for the demo and the end-to-end tests
-  xvfb openbox tint2 x11-utils x11-xserver-utils xdotool imagemagick desktop-file-utils
-  libglib2.0-bin dbus-x11 fonts-dejavu-core python3
   # leak check of the Linux program in the fault tests
   valgrind
   # reading the tray's tooltip off a screenshot
   tesseract-ocr
   # the Linux program's KWin way and its tests under a headless Plasma Wayland session
-  kwin-wayland xwayland qt6-wayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
+  kwin-wayland xwayland waybar xterm libwayland-bin libwayland-dev plasma-wayland-protocols
   # the KWin harness's calls on the session bus
   python3-gi
   # the GNOME way: Kippwerk's Shell extension (checked under gjs) and its tests under a headless
@@ -37,8 +47,20 @@ packages=(
   wine32:i386
 )
 
+packages=()
+for group in "${@:-program demo tests}"; do
+  for name in $group; do
+    case $name in
+      program) packages+=("${program[@]}") ;;
+      demo) packages+=("${demo[@]}") ;;
+      tests) packages+=("${tests[@]}") ;;
+      *) echo "setup-deps.sh: no group \"$name\" (program, demo, tests)" >&2; exit 2 ;;
+    esac
+  done
+done
+
 # Kippwerk's KWin script is tested under Node.js; a machine may have its own.
-command -v node >/dev/null || packages+=(nodejs)
+[[ " ${packages[*]} " == *" kwin-wayland "* ]] && ! command -v node >/dev/null && packages+=(nodejs)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -49,7 +71,7 @@ done
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${as_root[@]}" dpkg --add-architecture i386
 fi
 "${as_root[@]}" apt-get update -qq

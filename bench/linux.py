@@ -4,9 +4,11 @@ lines (see xbench.cpp) and "idle"/"memory" lines on stdout; figures only.
 
 usage: linux.py XBENCH QTFLOOR  (bench/linux.sh builds both and runs this)"""
 
+import math
 import os
 import shutil
 import subprocess
+import statistics
 import sys
 import time
 from pathlib import Path
@@ -101,6 +103,22 @@ def rss_parts(pid: int) -> None:
         say(f"rss-part {name} rss_kb={kb}")
 
 
+def second_starts(program: Path, env: dict, runs: int, errors) -> str:
+    """A start beside a Kippwerk that runs on, from the process's start to its
+    end, as a result line; the running one is left as it was."""
+    samples, failed = [], 0
+    for _ in range(runs):
+        begun = time.monotonic()
+        done = subprocess.run([program], env=env, stderr=errors, timeout=60)
+        samples.append((time.monotonic() - begun) * 1000)
+        failed += done.returncode != 0
+    samples.sort()
+    median = statistics.median(samples)
+    p95 = samples[max(math.ceil(0.95 * len(samples)), 1) - 1]
+    return (f"result second-start kippwerk n={len(samples)} errors={failed} min={samples[0]:.3f} "
+            f"median={median:.3f} p95={p95:.3f} max={samples[-1]:.3f}")
+
+
 def main(xbench: Path, qtfloor: Path) -> int:
     program = kx.program_under_test()
     xhelper = kx.helper_build_dir(program) / "tests" / "x11" / "xhelper"
@@ -174,6 +192,9 @@ def main(xbench: Path, qtfloor: Path) -> int:
                                  env=session, stderr=errors)
         if oneshot.returncode != 0:
             say("error oneshot all: see build/bench/linux/xbench.err")
+
+        log(f"second starts beside the running one, {ONESHOTS} runs")
+        say(second_starts(program, session, int(ONESHOTS), errors))
 
         # Idle cost: all threads' voluntary switches and CPU ticks, no input.
         time.sleep(2)  # the last one-shot's sound and repaint die down

@@ -149,6 +149,8 @@ def main():
         f"| One-shot flip, start → exit (`/KippSetAndTerminate` vs. `wmctrl -r :ACTIVE: -b toggle,above`) "
         f"| {spread(kw1)} | {spread(wm1)} | {ratio(kw1, wm1)} | ≤ 2 |"
     )
+    second = results.get(("second-start", "kippwerk"))
+    out.append(f"| A second start beside the running Kippwerk, start → exit | {spread(second)} | | | |")
     ks, ws = results.get(("spawn", "kippwerk")), results.get(("spawn", "wmctrl"))
     out.append(
         f"| One-shot's floor: the same start with no X server to reach, so loading the program and its "

@@ -34,6 +34,9 @@ class TApplication {
 
     std::string Title;
     bool ShowMainForm = true;
+    // Told at the first request, before the loop takes it: a start made from
+    // then on waits for this run to end instead of ending at once.
+    std::function<void()> OnTerminate;
 
   private:
     IMessageLoop& Loop_;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 namespace kippwerk {
 
@@ -38,15 +39,40 @@ bool InstanceLock::TakeOver(std::chrono::milliseconds wait) {
     return !AlreadyRunning_;
 }
 
+std::filesystem::path InstanceLock::EndingFile() const {
+    return File_.string() + ".ending";
+}
+
+bool InstanceLock::HolderEnds() const {
+    if (!AlreadyRunning_) return false;
+    const int fd = open(EndingFile().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);  // lets go of the lock too, when this try got it
+    return held;
+}
+
+void InstanceLock::MarkEnding() {
+    if (Fd_ < 0 || EndingFd_ >= 0) return;
+    EndingFd_ = open(EndingFile().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (EndingFd_ >= 0) flock(EndingFd_, LOCK_EX | LOCK_NB);
+}
+
 InstanceLock::~InstanceLock() {
     Release();
 }
 
 void InstanceLock::Release() {
-    if (Fd_ < 0) return;
+    // The ending mark goes last: a start that finds neither lock runs.
+    const int ending = std::exchange(EndingFd_, -1);
+    if (Fd_ < 0) {
+        if (ending >= 0) close(ending);
+        return;
+    }
     flock(Fd_, LOCK_UN);
     close(Fd_);
     Fd_ = -1;
+    if (ending >= 0) close(ending);
 }
 
 }  // namespace kippwerk

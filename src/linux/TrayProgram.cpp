@@ -29,11 +29,16 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     hotKeyText.Startup();
 
     InstanceLock instanceLock(way.LockFolder(), way.LockName());
-    // A start made while the last run ends (a restart, an update) takes the
-    // lock over once the last run has given its hotkey back and let it go.
-    if (instanceLock.AlreadyRunning() && !application.TerminateRequested())
+    // A start beside a Kippwerk that runs on ends at once; one made while the
+    // last run ends (a restart, an update) takes the lock over once the last
+    // run has given its hotkey back and let it go.
+    if (instanceLock.AlreadyRunning() && !application.TerminateRequested() &&
+        instanceLock.HolderEnds())
         instanceLock.TakeOver(std::chrono::seconds(5));
-    if (instanceLock.AlreadyRunning()) application.Terminate();
+    if (instanceLock.AlreadyRunning())
+        application.Terminate();
+    else
+        application.OnTerminate = [&instanceLock] { instanceLock.MarkEnding(); };
     application.Title = kApplicationTitle;
     application.ShowMainForm = false;
     if (!application.TerminateRequested()) way.Keeping();
@@ -92,6 +97,7 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
     form.FormDestroy();
     way.HotKeys().OnGranted = nullptr;
     way.ConfirmHotKeyGivenBack();
+    application.OnTerminate = nullptr;
     instanceLock.Release();
     hotKeyText.Finish();
     return 0;

@@ -7,8 +7,27 @@ InstanceMutex::InstanceMutex(const wchar_t* name)
       AlreadyExisted_(GetLastError() == ERROR_ALREADY_EXISTS),
       Owned_(Handle_ && !AlreadyExisted_) {}
 
+namespace {
+
+const wchar_t* const kEndingEvent = L"KippwerkEnding";
+
+}  // namespace
+
 InstanceMutex::~InstanceMutex() {
+    if (Ending_) CloseHandle(Ending_);
     if (Handle_) CloseHandle(Handle_);
+}
+
+bool InstanceMutex::HolderEnds() const {
+    if (Owned_) return false;
+    const HANDLE ending = OpenEventW(SYNCHRONIZE, FALSE, kEndingEvent);
+    if (!ending) return false;
+    CloseHandle(ending);
+    return true;
+}
+
+void InstanceMutex::MarkEnding() {
+    if (Owned_ && !Ending_) Ending_ = CreateEventW(nullptr, TRUE, TRUE, kEndingEvent);
 }
 
 bool InstanceMutex::TakeOver(DWORD timeoutMs) {

@@ -16,6 +16,11 @@ class InstanceMutex {
     InstanceMutex& operator=(const InstanceMutex&) = delete;
 
     bool AlreadyExisted() const { return AlreadyExisted_; }
+    // True when the instance that holds the mutex has said that it ends.
+    bool HolderEnds() const;
+    // Says that this instance, which holds the mutex, ends: a named event
+    // that lives until this process is gone.
+    void MarkEnding();
     // Waits up to the time for the instance that holds the mutex to let it go
     // as it ends; true once this one holds it.
     bool TakeOver(DWORD timeoutMs);
@@ -26,6 +31,7 @@ class InstanceMutex {
     HANDLE Handle_;
     bool AlreadyExisted_;
     bool Owned_;
+    HANDLE Ending_ = nullptr;
 };
 
 }  // namespace kippwerk

@@ -71,10 +71,14 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
     }
 
     InstanceMutex mutex(L"KippwerkMutex");
-    // A one-shot start ends anyway and does not wait.
-    if (mutex.AlreadyExisted() &&
-        (application.TerminateRequested() || !mutex.TakeOver(kTakeOverWaitMs)))
+    // A one-shot start ends anyway and does not wait, nor does a start beside
+    // a Kippwerk that runs on; one made while the last run ends (a restart,
+    // an update) takes the mutex over once the last run lets it go.
+    if (mutex.AlreadyExisted() && (application.TerminateRequested() || !mutex.HolderEnds() ||
+                                   !mutex.TakeOver(kTakeOverWaitMs)))
         application.Terminate();
+    else
+        application.OnTerminate = [&mutex] { mutex.MarkEnding(); };
 
     application.Title = kApplicationTitle;
     application.ShowMainForm = false;

@@ -23,6 +23,19 @@ TEST(ApplicationTest, TerminationRequestIsQueuedOnceAndStopsNothing) {
     EXPECT_TRUE(loop.EndedAtRun);  // ends at the first turn, also when the quit was lost
 }
 
+TEST(ApplicationTest, TheFirstRequestIsToldAtOnce) {
+    testing::FakeMessageLoop loop;
+    TApplication app(loop);
+    int told = 0;
+    app.OnTerminate = [&] {
+        ++told;
+        EXPECT_EQ(loop.QuitsPosted, 0) << "told after the quit was queued";
+    };
+    app.Terminate();
+    app.Terminate();
+    EXPECT_EQ(told, 1);
+}
+
 TEST(ApplicationTest, LoopRunsUntilTerminationIsRequested) {
     testing::FakeMessageLoop loop;
     TApplication app(loop);

@@ -39,6 +39,21 @@ TEST_F(InstanceLockTest, SecondStartFindsTheFirstAndTakesOverOnceItLetsGo) {
     EXPECT_TRUE(third.AlreadyRunning());  // and holds it now
 }
 
+TEST_F(InstanceLockTest, TheHolderSaysWhenItEnds) {
+    InstanceLock first(dir, "KippwerkMutex");
+    InstanceLock second(dir, "KippwerkMutex");
+    EXPECT_FALSE(second.HolderEnds());  // runs on: the second start ends at once
+    second.MarkEnding();                // not the holder: says nothing
+    EXPECT_FALSE(InstanceLock(dir, "KippwerkMutex").HolderEnds());
+
+    first.MarkEnding();
+    EXPECT_TRUE(second.HolderEnds());
+    EXPECT_TRUE(InstanceLock(dir, "KippwerkMutex").HolderEnds());
+    first.Release();
+    EXPECT_TRUE(second.TakeOver(milliseconds(5000)));
+    EXPECT_FALSE(InstanceLock(dir, "KippwerkMutex").HolderEnds());  // the new holder runs on
+}
+
 TEST_F(InstanceLockTest, NoSafePlaceCountsAsHeldByThisStart) {
     InstanceLock nowhere({}, "KippwerkMutex");
     EXPECT_FALSE(nowhere.AlreadyRunning());

@@ -51,6 +51,8 @@ def test_rule_from_the_menu_then_new_windows_and_after_a_restart(kw, desktop, tr
     check(desktop.choose_menu_item(1), "the menu did not open or close for the rule")
     check(wait_for(lambda: desktop.is_above(window), 10), "the window is on top at once")
     check(rule_lines(tree) == ["Regel1=Rechner"], f"the rule as saved: {rule_lines(tree)}")
+    check((tree.ini_text() or "").startswith("[General]"),
+          f"a new settings file starts with its general section: {tree.ini_text()!r}")
     second, _ = class_window(desktop, tree, "Rechner", "Rechner zwei")
     check(wait_for(lambda: desktop.is_above(second), 10), "a new window of the program is on top")
     check(desktop.activate(window), "the window was not activated")
@@ -78,6 +80,32 @@ def test_rule_removed_takes_the_programs_windows_down(kw, desktop, tree):
     check(rule_lines(tree) == [], f"the rule is gone from the file: {rule_lines(tree)}")
     check("Sound=0" in (tree.ini_text() or ""), "the file's other lines stay")
     kw.exit_through_menu()
+
+
+def test_lines_written_by_hand_while_it_runs_are_kept(kw, desktop, tree):
+    """Rules written into the file by hand while Kippwerk runs: the menu's rule
+    takes a number of its own, and the program's item neither ticks for a title
+    pattern nor takes its line away."""
+    tree.ini.write_text(ini_lines("[General]", SECTION, "Regel1=xclock"))
+    kw.start()
+    by_hand = ["Regel1=xclock", "Regel4=Rechner", "Regel5=Viele | *Besprechung*"]
+    tree.ini.write_text(ini_lines("[General]", SECTION, *by_hand))
+    window, _ = class_window(desktop, tree, "Viele", "Viele Posteingang")
+    check(desktop.activate(window), "the window was not activated")
+    head = head_after_opening(kw, desktop)
+    check(head[0] == program_item("Viele", False), f"a title pattern ticks no item: {head}")
+    check(desktop.choose_menu_item(1), "the menu did not open or close for the rule")
+    check(wait_for(lambda: desktop.is_above(window), 10), "ticked, the window goes up")
+    check(rule_lines(tree) == by_hand + ["Regel6=Viele"], f"the rule as saved: {rule_lines(tree)}")
+
+    check(desktop.activate(window), "the window was not activated")
+    check(head_after_opening(kw, desktop)[0] == program_item("Viele", True),
+          f"the item is ticked: {kw.last_head()}")
+    check(desktop.choose_menu_item(1), "the menu did not open or close for the rule")
+    check(wait_for(lambda: not desktop.is_above(window), 10), "unticked, the window comes down")
+    check(rule_lines(tree) == by_hand, f"only the item's own line went: {rule_lines(tree)}")
+    kw.exit_through_menu()
+    check(rule_lines(tree) == by_hand, f"the end of the run kept them: {rule_lines(tree)}")
 
 
 def test_windows_open_at_the_start_and_a_title_pattern(kw, desktop, tree):

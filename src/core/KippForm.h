@@ -61,7 +61,7 @@ struct KippFormPlatform {
     std::chrono::milliseconds RetryInterval = std::chrono::minutes(1);
     // The windows that rules act on; without them the menu has no rules' items.
     IRuledWindows* RuledWindows = nullptr;
-    ProgramCase ProgramNames = ProgramCase::Exact;
+    ProgramNameKey ProgramNames;
     // Whether the hotkey platform grants a registration later (a compositor's).
     bool HotKeyAnsweredLater = false;
     // Whether the desktop's tray host shows the icon's tooltip; where it does
@@ -177,7 +177,7 @@ class TKippF {
     bool SettingsUnreadable_ = false;
     std::optional<std::string> WayNotice_;
     TTooltipNotices Notices_;
-    TWindowRules Rules_{ProgramCase::Exact};
+    TWindowRules Rules_;
     std::optional<TRuleKeeper> Keeper_;
     // What the open menu's head shows, for its clicks.
     std::optional<RuledWindow> MenuForeground_;

@@ -156,7 +156,7 @@ bool TitleMatches(std::string_view pattern, std::string_view title) {
 }
 
 std::string TWindowRules::IndexOf(std::string_view program) const {
-    return Case_ == ProgramCase::Exact ? std::string(program) : LowerAsciiText(program);
+    return Key_ ? Key_(program) : std::string(program);
 }
 
 void TWindowRules::Load(TIniFile& iniFile) {

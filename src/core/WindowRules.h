@@ -5,6 +5,7 @@
 // the file as it is and counted, never applied.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,10 @@ namespace kippwerk {
 
 inline constexpr const char* kRulesSection = "Immer im Vordergrund";
 
-// How program names compare: Windows' file names ignore letter case, X11's
-// window classes do not.
-enum class ProgramCase { Exact, IgnoreAsciiCase };
+// How program names compare: the key a name is filed under. X11's window
+// classes compare exactly (no key: the name itself); Windows' file names
+// without regard to letter case, in every script, by the platform's own rule.
+using ProgramNameKey = std::function<std::string(std::string_view)>;
 
 struct WindowRule {
     std::string Program;
@@ -38,7 +40,7 @@ bool TitleMatches(std::string_view pattern, std::string_view title);
 
 class TWindowRules {
   public:
-    explicit TWindowRules(ProgramCase programCase) : Case_(programCase) {}
+    explicit TWindowRules(ProgramNameKey key = {}) : Key_(std::move(key)) {}
 
     // Replaces the rules with the file's; one pass over the section.
     void Load(TIniFile& iniFile);
@@ -71,7 +73,7 @@ class TWindowRules {
     };
     std::string IndexOf(std::string_view program) const;
 
-    ProgramCase Case_;
+    ProgramNameKey Key_;
     std::unordered_map<std::string, std::vector<Entry>> ByProgram_;
     std::vector<std::string> Unreadable_;
     std::size_t Count_ = 0;

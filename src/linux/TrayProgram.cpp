@@ -66,7 +66,6 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
         .CharacterKey = [&way](char32_t character) { return way.KeyOfCharacter(character); },
         .RetryInterval = RetryIntervalFromTestHook(std::getenv(kRetryIntervalVariable)),
         .RuledWindows = way.RuledWindows(),
-        .ProgramNames = way.ProgramNames(),
         .HotKeyAnsweredLater = way.HotKeys().AnswersLater(),
         .TrayHostShowsTooltips = way.TrayHostShowsTooltips(),
     });

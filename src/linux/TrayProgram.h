@@ -46,10 +46,8 @@ class TrayWay {
     virtual void Keeping() {}
     // The main window is created; `layoutChanged` is for a new keyboard layout.
     virtual void Created(TKippF& /*form*/, std::function<void()> /*layoutChanged*/) {}
-    // The windows that rules act on, and how their programs' names compare;
-    // nothing where the way keeps no rules.
+    // The windows that rules act on; nothing where the way keeps no rules.
     virtual IRuledWindows* RuledWindows() { return nullptr; }
-    virtual ProgramCase ProgramNames() { return ProgramCase::Exact; }
     // The window that had the foreground before the tray menu opened.
     virtual WindowHandle MenuForeground() { return Windows().GetForegroundWindow(); }
     // A tray host that draws the menu itself (a StatusNotifierItem's) sizes it

@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "CommandLine.h"
+#include "FileNameCase.h"
 #include "HotKeyWindow.h"
 #include "InstanceMutex.h"
 #include "KeyboardLayouts.h"
@@ -104,7 +105,7 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
             [&layouts](char32_t character) { return layouts.KeyOfCharacter(character); },
         .RetryInterval = RetryIntervalFromTestHook(retryHook.empty() ? nullptr : retryHook.c_str()),
         .RuledWindows = &ruledWindows,
-        .ProgramNames = ProgramCase::IgnoreAsciiCase,
+        .ProgramNames = FileNameCaseKey,
     });
     TrayMenu menu(form.PopupMenu1);
     trayIcon.PopupMenu = &menu;

@@ -29,7 +29,7 @@ class CompositorWindowsTest : public ::testing::Test {
         sent.push_back(id + (above ? " up" : " down"));
         return sendWorks;
     }};
-    TWindowRules rules{ProgramCase::Exact};
+    TWindowRules rules;
     TRuleKeeper keeper{windows, rules};
 };
 

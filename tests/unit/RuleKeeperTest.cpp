@@ -20,7 +20,7 @@ class RuleKeeperTest : public ::testing::Test {
         rules.Load(ini);
     }
     FakeRuledWindows windows;
-    TWindowRules rules{ProgramCase::Exact};
+    TWindowRules rules;
     TRuleKeeper keeper{windows, rules};
 };
 
@@ -91,7 +91,7 @@ TEST_F(RuleKeeperTest, TheUsersFlipBackUpAndANewRuleUndoATakeDown) {
 }
 
 TEST(RulesMenuTest, HeadForForegroundAndWindowsOnTop) {
-    TWindowRules rules(ProgramCase::Exact);
+    TWindowRules rules;
     TIniFile ini(std::make_unique<MemoryRules>(std::vector<std::string>{"Regel1=Rechner"}));
     rules.Load(ini);
     const RuledWindow calc{1, "Rechner", "Rechner", true};

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
+#include "Fakes.h"
 #include "IniFileStore.h"
 #include "PosixDisk.h"
 #include "WindowRules.h"
@@ -106,7 +108,7 @@ TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
         "[Other]\r\nx=y\r\n";
     WriteFile(before);
     auto ini = Open();
-    TWindowRules rules(ProgramCase::Exact);
+    TWindowRules rules;
     rules.Load(*ini);
     EXPECT_EQ(rules.Count(), 3u);
     EXPECT_THAT(rules.UnreadableLines(),
@@ -141,7 +143,7 @@ TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
     // The next start reads what this one wrote.
     ini.reset();
     auto again = Open();
-    TWindowRules reread(ProgramCase::Exact);
+    TWindowRules reread;
     reread.Load(*again);
     EXPECT_TRUE(reread.HasProgramRule("a=b;c"));
     EXPECT_FALSE(reread.HasProgramRule("Rechner"));
@@ -153,7 +155,7 @@ TEST_F(WindowRulesFileTest, ReadsGoodLinesAndKeepsDamagedOnesUntouched) {
 
 TEST_F(WindowRulesFileTest, ANewFileGetsItsSection) {
     auto ini = Open();
-    TWindowRules rules(ProgramCase::Exact);
+    TWindowRules rules;
     rules.Load(*ini);
     EXPECT_EQ(rules.Add(*ini, "Rechner"), WriteResult::Written);
     EXPECT_EQ(rules.Add(*ini, " odd|name\\ "), WriteResult::Written);
@@ -163,7 +165,7 @@ TEST_F(WindowRulesFileTest, ANewFileGetsItsSection) {
               "Regel2=\\x20odd\\|name\\\\\\x20\n");
     ini.reset();
     auto again = Open();
-    TWindowRules reread(ProgramCase::Exact);
+    TWindowRules reread;
     reread.Load(*again);
     EXPECT_TRUE(reread.HasProgramRule(" odd|name\\ "));
     EXPECT_TRUE(reread.UnreadableLines().empty());
@@ -174,7 +176,7 @@ TEST_F(WindowRulesFileTest, ANewFileGetsItsSection) {
 TEST_F(WindowRulesFileTest, LinesWrittenByHandMeanwhileAreKept) {
     WriteFile("[Immer im Vordergrund]\nRegel1=firefox\n");
     auto ini = Open();
-    TWindowRules rules(ProgramCase::Exact);
+    TWindowRules rules;
     rules.Load(*ini);
     WriteFile(
         "[Immer im Vordergrund]\nRegel1=firefox\nRegel4=Rechner\n"
@@ -202,7 +204,7 @@ TEST_F(WindowRulesFileTest, LinesWrittenByHandMeanwhileAreKept) {
 TEST_F(WindowRulesFileTest, AnUnreadableFileIsNotReplaced) {
     fs::create_directories(path);  // a folder where the file should be
     auto ini = Open();
-    TWindowRules rules(ProgramCase::Exact);
+    TWindowRules rules;
     rules.Load(*ini);
     EXPECT_NE(rules.Add(*ini, "Rechner"), WriteResult::Written);
     EXPECT_TRUE(rules.HasProgramRule("Rechner"));  // for this run
@@ -210,19 +212,31 @@ TEST_F(WindowRulesFileTest, AnUnreadableFileIsNotReplaced) {
 }
 
 TEST(WindowRulesCaseTest, ProgramNamesCompareByThePlatformsRule) {
+    // A stand-in for the platform's upper case, for the letters asked here.
+    const ProgramNameKey upper = [](std::string_view name) {
+        std::string key(name);
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (std::size_t at; (at = key.find("\u00FC")) != std::string::npos;)
+            key.replace(at, 2, "\u00DC");
+        return key;
+    };
     struct Case {
-        ProgramCase Rule;
+        bool IgnoreCase;
         const char* Written;
         const char* Asked;
         bool Same;
     };
-    for (const Case& c : {Case{ProgramCase::Exact, "XTerm", "XTerm", true},
-                          Case{ProgramCase::Exact, "XTerm", "xterm", false},
-                          Case{ProgramCase::IgnoreAsciiCase, "CALC", "calc", true},
-                          Case{ProgramCase::IgnoreAsciiCase, "calc", "calc2", false}}) {
-        TWindowRules rules(c.Rule);
+    for (const Case& c : {Case{false, "XTerm", "XTerm", true}, Case{false, "XTerm", "xterm", false},
+                          Case{true, "CALC", "calc", true}, Case{true, "calc", "calc2", false},
+                          Case{true, "\u00FCberblick", "\u00DCberblick", true}}) {
+        TWindowRules rules(c.IgnoreCase ? upper : ProgramNameKey{});
         EXPECT_EQ(rules.SameProgram(c.Written, c.Asked), c.Same) << c.Written << " " << c.Asked;
     }
+    TIniFile ini(
+        std::make_unique<testing::MemoryRules>(std::vector<std::string>{"Regel1=\u00FCberblick"}));
+    TWindowRules rules(upper);
+    rules.Load(ini);
+    EXPECT_TRUE(rules.Matches("\u00DCberblick", "any title"));
 }
 
 }  // namespace

@@ -177,16 +177,20 @@ void RuleRemoved(const Setting& setting) {
     ExitThroughMenu(program);
 }
 
-// Windows there before the start, and a rule by hand whose program name is
-// written in other letter case, narrowed by a title pattern.
+// Windows there before the start, and rules by hand whose program names are
+// written in other letter case (beyond ASCII too), one narrowed by a title
+// pattern.
 void OpenAtTheStartWithATitlePattern(const Setting& setting) {
     const auto place = PrepareCase(setting, "open-at-the-start-title-pattern");
-    WriteFileBytes(place.Ini, kSection + "\r\nRegel1 = rechner | *Notiz*\r\n");
+    WriteFileBytes(place.Ini,
+                   kSection + "\r\nRegel1 = rechner | *Notiz*\r\nRegel2=\xC3\xBCberblick\r\n");
     ProgramWindow notiz(place.Dir, L"Rechner", L"Rechner Notiz");
     ProgramWindow liste(place.Dir, L"Rechner", L"Rechner Liste");
+    ProgramWindow overview(place.Dir, L"\u00DCberblick", L"Wochen\u00FCbersicht");
     KippwerkProcess program(place.Exe);
     program.WaitReady();
     ExpectAbove(notiz, "the matching window did not go up at the start");
+    ExpectAbove(overview, "\u00DCberblick.exe's window did not go up for Regel2=\u00FCberblick");
     ProgramWindow later(place.Dir, L"Rechner", L"Zweite Notiz");
     ExpectAbove(later, "a new matching window did not go up");
     Check(!liste.Above(), "a window whose title does not match went up");

@@ -61,7 +61,7 @@ struct KippFormPlatform {
     std::chrono::milliseconds RetryInterval = std::chrono::minutes(1);
     // The windows that rules act on; without them the menu has no rules' items.
     IRuledWindows* RuledWindows = nullptr;
-    ProgramNameKey ProgramNames;
+    ProgramNameKey ProgramNames = {};
     // Whether the hotkey platform grants a registration later (a compositor's).
     bool HotKeyAnsweredLater = false;
     // Whether the desktop's tray host shows the icon's tooltip; where it does

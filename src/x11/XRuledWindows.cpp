@@ -5,6 +5,7 @@
 #include <string>
 
 #include "XProperties.h"
+#include "XTitleText.h"
 
 namespace kippwerk {
 namespace {
@@ -24,6 +25,16 @@ std::string ClassOf(const xcb_get_property_reply_t* reply) {
     std::string name = both.substr(end + 1);
     if (const std::size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
     return name;
+}
+
+// WM_NAME in UTF-8: STRING is Latin-1; another type than these two is compound
+// text (the only other one clients write), whose starting sets read STRING too.
+std::string LegacyTitle(const xcb_get_property_reply_t* reply, xcb_atom_t utf8String) {
+    if (!reply) return {};
+    const TitleEncoding encoding = reply->type == utf8String        ? TitleEncoding::Utf8
+                                   : reply->type == XCB_ATOM_STRING ? TitleEncoding::Latin1
+                                                                    : TitleEncoding::CompoundText;
+    return TitleUtf8(PropertyText(reply), encoding);
 }
 
 xcb_get_property_cookie_t RequestText(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
@@ -84,7 +95,7 @@ std::vector<std::optional<RuledWindow>> XRuledWindows::DescribeAll(
             continue;
         }
         std::string title = PropertyText(name.get());
-        if (title.empty()) title = PropertyText(legacyName.get());
+        if (title.empty()) title = LegacyTitle(legacyName.get(), ewmh->UTF8_STRING);
         described.push_back(RuledWindow{windows[i], program, title,
                                         PropertyHasAtom(state.get(), ewmh->_NET_WM_STATE_ABOVE)});
     }

@@ -14,10 +14,13 @@ def program_item(program: str, ruled: bool) -> str:
     return f"{'[x]' if ruled else '[ ]'} {QUOTE_OPEN}{program}{QUOTE_CLOSE} immer im Vordergrund"
 
 
-def class_window(desktop, tree, program: str, title: str, above: bool = False) -> tuple[int, kx.Helper]:
-    """A window of the program `program` (its WM_CLASS class); its id and its helper."""
+def class_window(desktop, tree, program: str, title: str, above: bool = False,
+                 title_form: str = "") -> tuple[int, kx.Helper]:
+    """A window of the program `program` (its WM_CLASS class); its id and its
+    helper. title_form "latin1" or "compound": the title only in WM_NAME, as
+    older Xlib programs write it."""
     helper = desktop.start_helper(tree.root, "class-window", program, title,
-                                  *(["above"] if above else []))
+                                  *(["above"] if above else []), *([title_form] if title_form else []))
     check(helper.ready, f"the window \"{title}\" did not open")
     return int(helper.lines()[0], 0), helper
 
@@ -117,6 +120,25 @@ def test_windows_open_at_the_start_and_a_title_pattern(kw, desktop, tree):
     later, _ = class_window(desktop, tree, "Rechner", "Zweite Notiz")
     check(wait_for(lambda: desktop.is_above(later), 10), "a new matching window goes up")
     check(not desktop.is_above(liste), "a window whose title does not match stays down")
+    kw.exit_through_menu()
+
+
+def test_titles_written_the_old_way_read_right(kw, desktop, tree):
+    """Xlib programs such as xterm write their title only in WM_NAME, as
+    Latin-1 or as compound text: it matches a pattern and shows as written."""
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=XTerm | B\u00fcro ?"))
+    latin1, _ = class_window(desktop, tree, "XTerm", "B\u00fcro 1", title_form="latin1")
+    compound, _ = class_window(desktop, tree, "XTerm", "B\u00fcro 2", title_form="compound")
+    kitchen, _ = class_window(desktop, tree, "XTerm", "K\u00fcche 1", title_form="latin1")
+    kw.start()
+    check(wait_for(lambda: desktop.is_above(latin1), 10), "the Latin-1 title matches the pattern")
+    check(wait_for(lambda: desktop.is_above(compound), 10), "the compound title matches the pattern")
+    check(not desktop.is_above(kitchen), "a title the pattern does not match stays down")
+    check(desktop.activate(kitchen), "the window was not activated")
+    head = head_after_opening(kw, desktop)
+    check(head[2:4] == [f"    [x] B\u00fcro 1 {DASH} XTerm (per Regel)",
+                        f"    [x] B\u00fcro 2 {DASH} XTerm (per Regel)"],
+          f"the list shows the titles as written: {head}")
     kw.exit_through_menu()
 
 

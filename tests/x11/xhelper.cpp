@@ -110,8 +110,25 @@ int TypedWindow(const Connection& x, const std::string& type, const std::string&
 
 // A normal window of the program class `klass`, asking to be on top from the
 // start when `above`: what another program's own topmost window does.
-int ClassWindow(const Connection& x, const std::string& klass, const std::string& title,
-                bool above) {
+// A title in Latin-1, from the UTF-8 given (its characters up to U+00FF).
+std::string Latin1(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0xC0 && i + 1 < utf8.size())
+            out += static_cast<char>(((byte & 0x1F) << 6) | (utf8[++i] & 0x3F));
+        else
+            out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+// How a window writes its title: both properties in UTF-8 as toolkits do, or
+// only WM_NAME as older Xlib programs (xterm) do, in Latin-1 or compound text.
+enum class TitleForm { Modern, Latin1Only, CompoundOnly };
+
+int ClassWindow(const Connection& x, const std::string& klass, const std::string& title, bool above,
+                TitleForm form) {
     xcb_connection_t* c = x.Get();
     const xcb_screen_t& screen = x.Screen();
     const xcb_window_t window = xcb_generate_id(c);
@@ -121,11 +138,21 @@ int ClassWindow(const Connection& x, const std::string& klass, const std::string
     const std::string classes = "kippwerk-test" + std::string(1, '\0') + klass + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(classes.size()), classes.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_NAME"),
-                        x.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()),
-                        title.c_str());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(title.size()), title.c_str());
+    if (form == TitleForm::Modern) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_NAME"),
+                            x.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()),
+                            title.c_str());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(title.size()), title.c_str());
+    } else {
+        // Compound text names its sets, as Xlib does where it must: ASCII and Latin-1.
+        const std::string legacy =
+            (form == TitleForm::CompoundOnly ? "\x1B(B\x1B-A" : "") + Latin1(title);
+        const xcb_atom_t type =
+            form == TitleForm::CompoundOnly ? x.Atom("COMPOUND_TEXT") : xcb_atom_t{XCB_ATOM_STRING};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, type, 8,
+                            static_cast<std::uint32_t>(legacy.size()), legacy.data());
+    }
     if (above) {
         const xcb_atom_t state = x.Atom("_NET_WM_STATE_ABOVE");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_STATE"),
@@ -380,8 +407,13 @@ int Run(int argc, char* argv[]) {
     if (command == "bell-volumes") return Bells(x, true);
     if (command == "typed-window" && argc == 4) return TypedWindow(x, argv[2], argv[3]);
     if (command == "set-active" && argc == 3) return SetActive(x, argv[2]);
-    if (command == "class-window" && (argc == 4 || argc == 5))
-        return ClassWindow(x, argv[2], argv[3], argc == 5 && std::string(argv[4]) == "above");
+    if (command == "class-window" && (argc == 4 || argc == 5)) {
+        const std::string how = argc == 5 ? argv[4] : "";
+        return ClassWindow(x, argv[2], argv[3], how == "above",
+                           how == "latin1"     ? TitleForm::Latin1Only
+                           : how == "compound" ? TitleForm::CompoundOnly
+                                               : TitleForm::Modern);
+    }
     if (command == "plain-wm") return PlainWm(x, argc == 3 && std::string(argv[2]) == "above");
     std::fprintf(stderr, "xhelper: unknown command or wrong arguments: %s\n", command.c_str());
     return 2;
@@ -395,7 +427,8 @@ int main(int argc, char* argv[]) {
                      "usage: xhelper bells|grab|presses|tray|wm|ctrl-alt KEYCODE|"
                      "windows class|name VALUE|state WINDOW|active|pointer|keycode LETTER|"
                      "num-lock|hold MASK KEY|bell-volumes|typed-window TYPE TITLE|"
-                     "set-active WINDOW|plain-wm [above]|class-window CLASS TITLE [above]\n");
+                     "set-active WINDOW|plain-wm [above]|"
+                     "class-window CLASS TITLE [above|latin1|compound]\n");
         return 2;
     }
     try {

@@ -62,30 +62,36 @@ void ExitItemAfterCloseWhileMenuOpen(const Setting& setting) {
                               "WM_CLOSE and \"Kippwerk beenden\" while the menu was open");
 }
 
+bool EndingSaid() {
+    const HANDLE ending = OpenEventW(SYNCHRONIZE, FALSE, L"KippwerkEnding");
+    if (!ending) return false;
+    CloseHandle(ending);
+    return true;
+}
+
 // Each run ends, by WM_CLOSE or by its exit item, and the next is started
-// right before or right after the request, while the last run is still there.
-// Each start stays, and the last one holds the hotkey.
+// right after the request, while the last run is still there. Each start
+// stays, and the last one holds the hotkey. (A start before the request is
+// one beside a Kippwerk that runs on: it ends at once.)
 void RestartWhileEnding(const Setting& setting) {
-    struct Row {
-        bool ByClose;     // WM_CLOSE, or "Kippwerk beenden"
-        bool StartFirst;  // the next start comes before the request
-    };
-    const Row rows[] = {{true, true}, {false, true}, {true, false}, {false, false}, {true, true}};
+    const bool byCloseRows[] = {true, false, true, false};  // WM_CLOSE, or "Kippwerk beenden"
     const auto place = PrepareCase(setting, "restart-while-ending");
     TargetWindow target;
     auto program = std::make_unique<KippwerkProcess>(place.Exe);
     program->WaitReady();
     int run = 0;
-    for (const auto& [byClose, startFirst] : rows) {
+    for (const bool byClose : byCloseRows) {
         const std::string how = byClose ? "WM_CLOSE" : "\"Kippwerk beenden\"";
-        std::unique_ptr<KippwerkProcess> next;
-        if (startFirst) next = std::make_unique<KippwerkProcess>(place.Exe);
         if (byClose)
             Check(PostMessageW(program->MainWindow(), WM_CLOSE, 0, 0) != FALSE,
                   "WM_CLOSE could not be posted");
         else
             Choose(Beenden);
-        if (!startFirst) next = std::make_unique<KippwerkProcess>(place.Exe);
+        // The next start comes once the last run says that it ends (or has
+        // ended already), as a restart after its request does.
+        Check(WaitFor([&] { return EndingSaid() || !program->Running(); }, 10000),
+              "the last run did not say that it ends after " + how);
+        auto next = std::make_unique<KippwerkProcess>(place.Exe);
         ExpectExit(*program, how);
         Check(WaitFor([&] { return next->MainWindow() != nullptr || !next->Running(); }, 20000) &&
                   next->Running(),

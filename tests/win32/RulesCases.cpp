@@ -182,8 +182,9 @@ void RuleRemoved(const Setting& setting) {
 // pattern.
 void OpenAtTheStartWithATitlePattern(const Setting& setting) {
     const auto place = PrepareCase(setting, "open-at-the-start-title-pattern");
-    WriteFileBytes(place.Ini,
-                   kSection + "\r\nRegel1 = rechner | *Notiz*\r\nRegel2=\xC3\xBCberblick\r\n");
+    WriteFileBytes(place.Ini, kSection +
+                                  "\r\nRegel1 = rechner | *Notiz*\r\nRegel2=\xC3\xBC"
+                                  "berblick\r\n");
     ProgramWindow notiz(place.Dir, L"Rechner", L"Rechner Notiz");
     ProgramWindow liste(place.Dir, L"Rechner", L"Rechner Liste");
     ProgramWindow overview(place.Dir, L"\u00DCberblick", L"Wochen\u00FCbersicht");

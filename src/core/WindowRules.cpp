@@ -222,15 +222,18 @@ WriteResult TWindowRules::Remove(TIniFile& iniFile, std::string_view program) {
     Load(iniFile);
     const auto found = ByProgram_.find(IndexOf(program));
     if (found == ByProgram_.end()) return WriteResult::Written;
-    std::vector<ProfileWrite> writes;
-    std::erase_if(found->second, [&writes](const Entry& entry) {
+    // The keys are kept here: the writes point into them, and their entries go.
+    std::vector<std::string> keys;
+    std::erase_if(found->second, [&keys](Entry& entry) {
         if (!entry.Rule.TitlePattern.empty()) return false;
-        writes.push_back({kRulesSection, entry.Key, {}, true});
+        keys.push_back(std::move(entry.Key));
         return true;
     });
-    Count_ -= writes.size();
+    Count_ -= keys.size();
     if (found->second.empty()) ByProgram_.erase(found);
-    if (writes.empty()) return WriteResult::Written;
+    if (keys.empty()) return WriteResult::Written;
+    std::vector<ProfileWrite> writes;
+    for (const std::string& key : keys) writes.push_back({kRulesSection, key, {}, true});
     try {
         iniFile.WriteStrings(writes);
         return WriteResult::Written;

@@ -53,6 +53,9 @@ void TKippF::FormCreate() {
         Rules_ = TWindowRules(P_.ProgramNames);
         Rules_.Load(*IniFile);
         Keeper_.emplace(*P_.RuledWindows, Rules_);
+        // Rules written by hand would be kept in silence, to no effect.
+        if (Rules_.Count() > 0 && !P_.RuledWindows->KeepsAbove())
+            Tell(std::string("Die Regeln wirken hier nicht: ") + kNoAboveLine + ".");
     }
 
     // Registered whatever "Aktiv" says: the key stays ours while the program runs.
@@ -262,6 +265,7 @@ void TKippF::MenuClick(MenuItemId item, std::size_t index) {
         case MenuItemId::N4:
         case MenuItemId::OnTop:
         case MenuItemId::OnTopNone:
+        case MenuItemId::NoAbove:
             break;
     }
 }
@@ -273,7 +277,8 @@ void TKippF::MenuOpening(WindowHandle foreground) {
     if (foreground != 0) MenuForeground_ = P_.RuledWindows->Describe(foreground);
     for (RuledWindow& window : P_.RuledWindows->ApplicationWindows())
         if (window.Above) MenuOnTop_.push_back(std::move(window));
-    PopupMenu1.SetHead(RulesMenuItems(MenuForeground_, MenuOnTop_, Rules_));
+    PopupMenu1.SetHead(
+        RulesMenuItems(MenuForeground_, MenuOnTop_, Rules_, P_.RuledWindows->KeepsAbove()));
 }
 
 void TKippF::WindowAppeared(WindowHandle window) {
@@ -289,7 +294,7 @@ void TKippF::WindowClosed(WindowHandle window) {
 }
 
 void TKippF::ProgramRuleClick() {
-    if (!Keeper_ || !MenuForeground_ || !IniFile) return;
+    if (!Keeper_ || !MenuForeground_ || !IniFile || !P_.RuledWindows->KeepsAbove()) return;
     const std::string program = MenuForeground_->Program;
     if (Rules_.HasProgramRule(program)) {
         TellSaveResult(Rules_.Remove(*IniFile, program));

@@ -24,6 +24,7 @@ enum class MenuItemId {
     OnTopWindow,  // one per window on top; its Index is its place in the list
     OnTopNone,
     AllDown,
+    NoAbove,  // a greyed line: the window manager keeps no window on top
     N3,
     N4,
 };

@@ -31,6 +31,9 @@ class IRuledWindows {
     virtual std::optional<RuledWindow> Describe(WindowHandle window) = 0;
     // Without a sound; false when refused.
     virtual bool SetAbove(WindowHandle window, bool above) = 0;
+    // False where the window manager says it cannot keep a window on top at
+    // all (i3 on X11): rules would be made in vain there.
+    virtual bool KeepsAbove() { return true; }
 };
 
 class TRuleKeeper {

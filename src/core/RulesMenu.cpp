@@ -20,13 +20,19 @@ std::string OnTopCaption(const RuledWindow& window, bool ruled) {
 
 std::vector<TMenuItem> RulesMenuItems(const std::optional<RuledWindow>& foreground,
                                       const std::vector<RuledWindow>& onTop,
-                                      const TWindowRules& rules) {
+                                      const TWindowRules& rules, bool keepsAbove) {
     std::vector<TMenuItem> items;
     if (foreground) {
         TMenuItem item{MenuItemId::ProgramRule, ProgramRuleCaption(foreground->Program)};
         item.Checkable = true;
         item.Checked = rules.HasProgramRule(foreground->Program);
+        item.Enabled = keepsAbove;
         items.push_back(std::move(item));
+    }
+    if (!keepsAbove) {
+        TMenuItem why{MenuItemId::NoAbove, kNoAboveLine};
+        why.Enabled = false;
+        items.push_back(std::move(why));
     }
     TMenuItem submenu{MenuItemId::OnTop, "Immer im Vordergrund"};
     for (std::size_t i = 0; i < onTop.size(); ++i) {

@@ -20,10 +20,15 @@ std::string ProgramRuleCaption(const std::string& program);
 // window kept there by a rule says so.
 std::string OnTopCaption(const RuledWindow& window, bool ruled);
 
+inline constexpr const char* kNoAboveLine =
+    "Dieser Fenstermanager h\u00E4lt keine Fenster im Vordergrund";
+
 // No program item without an application window in the foreground; the
 // submenu lists `onTop` in order, or one greyed "(keine)"; a separator last.
+// Where the window manager keeps no window on top, the program item is greyed
+// and a greyed line below it says why.
 std::vector<TMenuItem> RulesMenuItems(const std::optional<RuledWindow>& foreground,
                                       const std::vector<RuledWindow>& onTop,
-                                      const TWindowRules& rules);
+                                      const TWindowRules& rules, bool keepsAbove = true);
 
 }  // namespace kippwerk

@@ -102,6 +102,15 @@ std::vector<std::optional<RuledWindow>> XRuledWindows::DescribeAll(
     return described;
 }
 
+bool XRuledWindows::KeepsAbove() {
+    auto* ewmh = X_.Ewmh();
+    const XcbPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
+        X_.Get(), RequestProperty(X_.Get(), X_.Root(), ewmh->_NET_SUPPORTED, XCB_ATOM_ATOM),
+        nullptr));
+    if (!supported || xcb_get_property_value_length(supported.get()) == 0) return true;
+    return PropertyHasAtom(supported.get(), ewmh->_NET_WM_STATE_ABOVE);
+}
+
 std::vector<RuledWindow> XRuledWindows::ApplicationWindows() {
     std::vector<RuledWindow> all;
     for (auto& window : DescribeAll(ClientList()))

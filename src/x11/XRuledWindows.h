@@ -25,6 +25,9 @@ class XRuledWindows : public IRuledWindows {
     bool SetAbove(WindowHandle window, bool above) override {
         return Windows_.SetTopMost(window, above);
     }
+    // A window manager that lists what it supports without the above state;
+    // one that lists nothing may yet keep windows on top.
+    bool KeepsAbove() override;
 
     // From now on the root's property changes arrive; the client list as it is
     // now is the one that later lists are compared with.

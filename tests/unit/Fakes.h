@@ -283,11 +283,13 @@ class FakeRuledWindows : public IRuledWindows {
         Windows.at(window).Above = above;
         return true;
     }
+    bool KeepsAbove() override { return WindowManagerKeepsAbove; }
     void Add(WindowHandle handle, std::string program, std::string title = "", bool above = false) {
         Windows[handle] = {handle, std::move(program), std::move(title), above};
     }
     std::map<WindowHandle, RuledWindow> Windows;
     std::vector<std::string> Calls;
+    bool WindowManagerKeepsAbove = true;
 };
 
 }  // namespace kippwerk::testing

@@ -824,7 +824,8 @@ class KippFormRulesTest : public KippFormTest {
     std::vector<std::string> HeadCaptions() const {
         std::vector<std::string> captions;
         for (const TMenuItem& item : form->PopupMenu1.Head()) {
-            captions.push_back((item.Checked ? "[x] " : "") + item.Caption);
+            captions.push_back((item.Checked ? "[x] " : "") + item.Caption +
+                               (item.Enabled ? "" : " (grey)"));
             for (const TMenuItem& sub : item.SubItems)
                 captions.push_back("  " + std::string(sub.Checked ? "[x] " : "") + sub.Caption +
                                    (sub.Enabled ? "" : " (grey)"));
@@ -884,6 +885,28 @@ TEST_F(KippFormRulesTest, TheProgramsItemLeavesTitlePatternsAlone) {
     EXPECT_EQ(ini.Values["Immer im Vordergrund"]["Regel1"], "Viele | *Besprechung*");
     // The window the pattern keeps stays up.
     EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 2"));
+}
+
+// i3 keeps no window on top: the item is greyed and says why, and rules in
+// the file are told once instead of kept in silence.
+TEST_F(KippFormRulesTest, AWindowManagerThatKeepsNothingOnTopGreysTheItemAndSaysWhy) {
+    ruledWindows.WindowManagerKeepsAbove = false;
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "Rechner";
+    ruledWindows.Add(1, "Rechner", "Rechner");
+    Create();
+    EXPECT_THAT(tray.Messages,
+                ElementsAre("Kippwerk: Die Regeln wirken hier nicht: Dieser Fenstermanager "
+                            "h\u00E4lt keine Fenster im Vordergrund."));
+    Form().MenuOpening(1);
+    EXPECT_THAT(HeadCaptions(),
+                ElementsAre("[x] \u201ERechner\u201C immer im Vordergrund (grey)",
+                            "Dieser Fenstermanager h\u00E4lt keine Fenster im Vordergrund (grey)",
+                            "Immer im Vordergrund", "  [x] Rechner \u2013 Rechner (per Regel)",
+                            "  -", "  Alle l\u00F6sen", "-"));
+    Form().MenuClick(MenuItemId::ProgramRule);  // a click that got through anyway
+    EXPECT_TRUE(ini.Writes.empty());
+    Form().MenuOpening(1);
+    EXPECT_EQ(tray.Messages.size(), 1u);
 }
 
 TEST_F(KippFormRulesTest, NoProgramItemWithoutAnApplicationWindowAndNoneOnTop) {

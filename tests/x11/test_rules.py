@@ -229,3 +229,22 @@ def test_taken_down_with_the_hotkey_stays_down_until_closed(kw, desktop, tree, b
     check(not desktop.is_above(window), "the window the user took down stays down")
     check(desktop.activate(other), "the other window was not activated")
     kw.exit_through_menu()
+
+
+def test_a_window_manager_that_keeps_nothing_on_top(kw, own_desktop, tree):
+    """A window manager that lists no above state (i3): the program's item is
+    greyed with a line that says why, and rules in the file are told once."""
+    desk = own_desktop(wm="plain")
+    kw = kw.on(desk)
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner"))
+    window, _ = class_window(desk, tree, "Rechner", "Rechner")
+    kw.start()
+    why = "Dieser Fenstermanager h\u00e4lt keine Fenster im Vordergrund"
+    check(kw.messages() == [f"Die Regeln wirken hier nicht: {why}."], f"told: {kw.messages()}")
+    check(desk.xhelper("set-active", str(window)).returncode == 0, "the window was not activated")
+    head = head_after_opening(kw, desk)
+    check(head[:2] == [f"{program_item('Rechner', True)} (grau)", f"    {why} (grau)"],
+          f"the item is greyed and says why: {head}")
+    kw.proc.terminate()
+    check(kw.wait_exit(30) == 0, "Kippwerk did not end well")
+    check(len(kw.messages()) == 1, f"told once: {kw.messages()}")

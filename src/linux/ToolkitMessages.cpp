@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVersionNumber>
 #include <QtGlobal>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,20 +37,30 @@ void Print(QtMsgType type, const QMessageLogContext& context, const QString& mes
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// The toolkit's reading thread and its main thread may both find the lost
+// connection and both say so; the user hears it once.
+bool FirstWordOnTheLostConnection() {
+    static std::atomic_flag told;
+    return !told.test_and_set();
+}
+
 void ToGerman(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // The toolkit ends the program right after this line.
     if (message.contains(QStringLiteral("X11 connection broke"))) {
-        std::fputs("kippwerk: die Verbindung zum X-Server ist abgebrochen\n", stderr);
+        if (FirstWordOnTheLostConnection())
+            std::fputs("kippwerk: die Verbindung zum X-Server ist abgebrochen\n", stderr);
         return;
     }
     // The same for the compositor, unless the toolkit may connect to it again.
     if (message.contains(QStringLiteral("Wayland connection broke")) ||
         message.contains(QStringLiteral("Wayland connection experienced a fatal error"))) {
-        std::fputs(WaylandReconnects() ? "kippwerk: die Verbindung zum Wayland-Compositor ist "
-                                         "abgebrochen, Kippwerk verbindet sich neu\n"
-                                       : "kippwerk: die Verbindung zum Wayland-Compositor ist "
-                                         "abgebrochen\n",
-                   stderr);
+        if (WaylandReconnects())
+            std::fputs(
+                "kippwerk: die Verbindung zum Wayland-Compositor ist abgebrochen, "
+                "Kippwerk verbindet sich neu\n",
+                stderr);
+        else if (FirstWordOnTheLostConnection())
+            std::fputs("kippwerk: die Verbindung zum Wayland-Compositor ist abgebrochen\n", stderr);
         return;
     }
     // The program's own categories speak only when switched on.

@@ -43,8 +43,9 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${RESOURCES}/Kippwerk.ico"
 !define MUI_UNICON "${RESOURCES}/Kippwerk.ico"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\Kippwerk.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Kippwerk jetzt starten"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartKippwerk
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -69,6 +70,31 @@ Var AllUsers  ; 1: for all users (Program Files, HKLM); 0: for the current user
     StrCpy ${result} 0
   ${EndIf}
 !macroend
+
+; Starts the installed Kippwerk with the user's own rights. An installer that
+; runs elevated through UAC hands the start to the desktop's shell, which runs
+; unelevated: an elevated Kippwerk could write its settings file beside the
+; program in Program Files, where it would later hide the user's own settings
+; and refuse every save. Without UAC's split (UAC off, the built-in
+; administrator) the installer's rights are the user's own.
+Function StartKippwerk
+  Push $0  ; the token, then its elevation type
+  Push $1
+  StrCpy $1 0
+  ; TOKEN_QUERY; TokenElevationType (18): 2 is "elevated through UAC".
+  System::Call "advapi32::OpenProcessToken(p -1, i 0x0008, *p .r0) i.r1"
+  ${If} $1 <> 0
+    System::Call "advapi32::GetTokenInformation(p r0, i 18, *i .r1, i 4, *i) i"
+    System::Call "kernel32::CloseHandle(p r0)"
+  ${EndIf}
+  ${If} $1 = 2
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\Kippwerk.exe"'
+  ${Else}
+    Exec '"$INSTDIR\Kippwerk.exe"'
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
 
 Var EndedKippwerk  ; 1 once a running Kippwerk of this installation was ended
 
@@ -255,7 +281,7 @@ Section "Kippwerk"
   ; with pages, the finish page offers the start.
   ${If} ${Silent}
   ${AndIf} $EndedKippwerk = 1
-    Exec '"$INSTDIR\Kippwerk.exe"'
+    Call StartKippwerk
   ${EndIf}
 SectionEnd
 

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <memory>
 #include <optional>
@@ -75,8 +77,10 @@ bool UninstallKeyExists(HKEY hive) {
     return true;
 }
 
-// Runs a program with arguments and waits for its end; its exit code.
-DWORD RunToEnd(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs) {
+// Runs a program with arguments and waits for its end; its exit code, and
+// its process id in `startedId` where one is asked for.
+DWORD RunToEnd(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs,
+               DWORD* startedId = nullptr) {
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -85,6 +89,7 @@ DWORD RunToEnd(const std::wstring& exe, const std::wstring& arguments, DWORD tim
                          nullptr, &startup, &info) != FALSE,
           Narrow(exe) + " could not be started");
     CloseHandle(info.hThread);
+    if (startedId) *startedId = info.dwProcessId;
     const bool ended =
         WaitFor([&] { return WaitForSingleObject(info.hProcess, 0) != WAIT_TIMEOUT; }, timeoutMs);
     DWORD code = STILL_ACTIVE;
@@ -216,10 +221,35 @@ steps::Place InstalledPlace() {
     return {dir, dir + L"\\Kippwerk.exe", dir + L"\\Kippwerk.ini"};
 }
 
-void InstallSilently() {
-    const DWORD code = RunToEnd(Environment(L"KIPPWERK_SETUP"), kForCurrentUser.Switches, 180000);
+// Its process id.
+DWORD InstallSilently() {
+    DWORD installer = 0;
+    const DWORD code =
+        RunToEnd(Environment(L"KIPPWERK_SETUP"), kForCurrentUser.Switches, 180000, &installer);
     Check(code == 0, "the silent install ended with exit code " + std::to_string(code));
     ExpectInstalled(kForCurrentUser, Environment(L"KIPPWERK_VERSION"));
+    return installer;
+}
+
+// The process that started a process, or 0.
+DWORD ParentOf(DWORD processId) {
+    const std::unique_ptr<void, decltype(&CloseHandle)> snapshot(
+        CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0), &CloseHandle);
+    Check(snapshot.get() != INVALID_HANDLE_VALUE, "the processes cannot be listed");
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
+        if (entry.th32ProcessID == processId) return entry.th32ParentProcessID;
+    return 0;
+}
+
+// The installer runs elevated here (Wine's user is an administrator with the
+// elevated token): a Kippwerk it started itself would have its rights. It
+// hands the start to the desktop's shell instead.
+void ExpectStartedByTheShell(const KippwerkProcess& program, DWORD installer) {
+    Check(ParentOf(program.Id()) != installer,
+          "the installer started Kippwerk itself, with the installer's elevated rights");
 }
 
 // The program file of a running process.
@@ -266,11 +296,12 @@ void SilentUpdateRestarts(const Setting&) {
     Clear();
     InstallSilently();
     const auto place = InstalledPlace();
+    DWORD installer = 0;
     {
         KippwerkProcess old(place.Exe);
         old.WaitReady();
         steps::Choose(steps::Sound);
-        InstallSilently();
+        installer = InstallSilently();
         steps::ExpectExit(old, "the silent update", 30000);
     }
     steps::ExpectStored(place, {"0", "1", "0"});
@@ -278,6 +309,7 @@ void SilentUpdateRestarts(const Setting&) {
     Check(CompareStringOrdinal(ImagePath(updated.Id()).c_str(), -1, place.Exe.c_str(), -1, TRUE) ==
               CSTR_EQUAL,
           "the Kippwerk running after the update is " + Narrow(ImagePath(updated.Id())));
+    ExpectStartedByTheShell(updated, installer);
     updated.WaitReady();
     TargetWindow target;
     target.ToForeground();
@@ -362,6 +394,51 @@ DWORD UninstallInPlace(const steps::Place& place, bool silent) {
     return code;
 }
 
+// The installer with its pages, as a user goes through them: Enter on each
+// ("Weiter", "Installieren", then "Fertigstellen" with "Kippwerk jetzt
+// starten" ticked, as it comes). Kippwerk then runs from the installed place,
+// started by the desktop's shell, not by the elevated installer.
+void FinishPageStartsKippwerk(const Setting&) {
+    Clear();
+    const std::wstring setup = Environment(L"KIPPWERK_SETUP");
+    std::wstring commandLine = L"\"" + setup + L"\" /CurrentUser";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    Check(CreateProcessW(setup.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info) != FALSE,
+          "the installer could not be started");
+    CloseHandle(info.hThread);
+    const std::unique_ptr<void, decltype(&CloseHandle)> process(info.hProcess, &CloseHandle);
+    const auto ended = [&] { return WaitForSingleObject(info.hProcess, 0) != WAIT_TIMEOUT; };
+    for (const wchar_t* button : {L"Weiter", L"Installieren", L"Fertigstellen"}) {
+        HWND page = nullptr;
+        Check(WaitFor([&] { return (page = DialogSaying(info.dwProcessId, button)) || ended(); },
+                      120000) &&
+                  page,
+              "the installer did not show its button " + Narrow(button));
+        SetForegroundWindow(page);
+        WaitFor([&] { return GetForegroundWindow() == page; }, 5000);
+        TapKey(VK_RETURN);
+    }
+    const bool done = WaitFor(ended, 120000);
+    if (!done) TerminateProcess(info.hProcess, 99);
+    Check(done, "the installer did not end after its finish page");
+
+    const auto place = InstalledPlace();
+    KippwerkProcess started{KippwerkProcess::AlreadyStarted{}};
+    Check(CompareStringOrdinal(ImagePath(started.Id()).c_str(), -1, place.Exe.c_str(), -1, TRUE) ==
+              CSTR_EQUAL,
+          "the finish page started " + Narrow(ImagePath(started.Id())));
+    ExpectStartedByTheShell(started, info.dwProcessId);
+    started.WaitReady();
+    steps::ExitThroughMenu(started);
+    RunToEnd(place.Dir + L"\\Deinstallieren.exe", L"/S", 180000);
+    Check(WaitFor([] { return !UninstallKeyExists(HKEY_CURRENT_USER); }, 180000),
+          "the uninstall did not run to its end");
+    Clear();
+}
+
 // A Kippwerk that does not answer (its thread held) is not ended: the
 // uninstaller gives up after its wait, removes nothing, says so (silent: only
 // by its exit code 3).
@@ -409,6 +486,7 @@ const std::vector<Case>& InstallerCases() {
             result.push_back({how.Name, [how](const Setting&) { InstallRunUninstall(how); }});
         result.push_back({"installer-spares-portable-copy", PortableCopySurvives});
         result.push_back({"silent-update-restarts-kippwerk", SilentUpdateRestarts});
+        result.push_back({"finish-page-starts-kippwerk", FinishPageStartsKippwerk});
         result.push_back({"uninstaller-tells-when-kippwerk-cannot-be-ended",
                           [](const Setting&) { UninstallerTellsWhenNotEnded(true); }});
         result.push_back({"uninstaller-says-when-kippwerk-cannot-be-ended",

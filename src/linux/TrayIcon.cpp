@@ -184,7 +184,9 @@ void TrayIcon::ShowCheckMarks(const TPopupMenu& menu) {
 }
 
 void TrayIcon::RedrawHead(TKippF& form) {
-    if (!Foreground_) return;
+    // A menu that Qt draws itself (on an XEmbed tray) was made as it opened;
+    // while it is open, the foreground may be its own.
+    if (!Foreground_ || Menu_.isVisible()) return;
     form.MenuOpening(Foreground_());
     ShowHead(form);
 }

@@ -56,6 +56,9 @@ class X11Way : public TrayWay {
     std::filesystem::path LockFolder() override { return RuntimeDir(); }
     std::string LockName() override { return InstanceLockName(DisplayName()); }
     IRuledWindows* RuledWindows() override { return &Ruled_; }
+    void RedrawMenuHead(std::function<void()> redraw) override {
+        Ruled_.OnChanged = std::move(redraw);
+    }
 
     void Created(TKippF& form, std::function<void()> layoutChanged) override {
         HotKeys_.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
@@ -72,7 +75,10 @@ class X11Way : public TrayWay {
     }
 
     // The server has taken the grabs back once it answered a request made after them.
-    void ConfirmHotKeyGivenBack() override { X_.Sync(); }
+    void ConfirmHotKeyGivenBack() override {
+        Ruled_.OnChanged = nullptr;
+        X_.Sync();
+    }
 
   private:
     XConnection& X_;

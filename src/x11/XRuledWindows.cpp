@@ -123,15 +123,34 @@ std::optional<RuledWindow> XRuledWindows::Describe(WindowHandle window) {
 }
 
 void XRuledWindows::Watch() {
+    WatchWindow(X_.Root());
+    for (const xcb_window_t window : ClientList()) {
+        Known_.insert(window);
+        WatchWindow(window);
+    }
+    // The menu shows the windows there at the start before it first opens.
+    if (OnChanged) OnChanged();
+}
+
+// A window that has gone meanwhile gives an error event, which nobody needs.
+void XRuledWindows::WatchWindow(xcb_window_t window) {
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(X_.Get(), X_.Root(), XCB_CW_EVENT_MASK, &mask);
-    for (const xcb_window_t window : ClientList()) Known_.insert(window);
+    xcb_change_window_attributes(X_.Get(), window, XCB_CW_EVENT_MASK, &mask);
+}
+
+bool XRuledWindows::Shown(xcb_atom_t property) const {
+    auto* ewmh = X_.Ewmh();
+    return property == ewmh->_NET_WM_STATE || property == ewmh->_NET_WM_NAME ||
+           property == XCB_ATOM_WM_NAME || property == XCB_ATOM_WM_CLASS;
 }
 
 void XRuledWindows::HandleEvent(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-    if (notify.window != X_.Root()) return;
+    if (notify.window != X_.Root()) {
+        if (Known_.contains(notify.window) && Shown(notify.atom) && OnChanged) OnChanged();
+        return;
+    }
     auto* ewmh = X_.Ewmh();
     if (notify.atom == ewmh->_NET_CLIENT_LIST) {
         const std::vector<xcb_window_t> now = ClientList();
@@ -145,11 +164,16 @@ void XRuledWindows::HandleEvent(const xcb_generic_event_t& event) {
             it = Known_.erase(it);
             if (OnClosed) OnClosed(gone);
         }
-        for (const xcb_window_t window : now)
-            if (Known_.insert(window).second && OnAppeared) OnAppeared(window);
+        for (const xcb_window_t window : now) {
+            if (!Known_.insert(window).second) continue;
+            WatchWindow(window);
+            if (OnAppeared) OnAppeared(window);
+        }
+        if (OnChanged) OnChanged();
     } else if (notify.atom == ewmh->_NET_ACTIVE_WINDOW) {
         const WindowHandle active = Windows_.GetForegroundWindow();
         if (active != 0 && OnActivated) OnActivated(active);
+        if (OnChanged) OnChanged();
     }
 }
 

@@ -29,18 +29,24 @@ class XRuledWindows : public IRuledWindows {
     // one that lists nothing may yet keep windows on top.
     bool KeepsAbove() override;
 
-    // From now on the root's property changes arrive; the client list as it is
-    // now is the one that later lists are compared with.
+    // From now on the root's and the listed windows' property changes arrive;
+    // the client list as it is now is the one that later lists are compared with.
     void Watch();
-    // An event of the connection; only the root's property changes matter.
+    // An event of the connection; only property changes matter.
     void HandleEvent(const xcb_generic_event_t& event);
 
     std::function<void(WindowHandle)> OnAppeared;
     std::function<void(WindowHandle)> OnActivated;
     std::function<void(WindowHandle)> OnClosed;
+    // What the menu's rules' items show changed: the active window, the list
+    // of windows, or a listed window's program, title or above state.
+    std::function<void()> OnChanged;
 
   private:
     std::vector<xcb_window_t> ClientList();
+    void WatchWindow(xcb_window_t window);
+    // A listed window's property that the menu shows.
+    bool Shown(xcb_atom_t property) const;
     // Every window's description in one round trip; nothing for those that are
     // not an application's.
     std::vector<std::optional<RuledWindow>> DescribeAll(const std::vector<xcb_window_t>& windows);

@@ -201,6 +201,29 @@ def test_rule_from_the_menu_then_new_windows_and_after_a_restart(gnome, program,
     up(gnome, "Rechner drei")
 
 
+def test_lines_written_by_hand_while_it_runs_are_kept(gnome, program, menu):
+    """Rules written into the file by hand while Kippwerk runs: the menu's rule
+    takes a number of its own, and the program's item neither ticks for a title
+    pattern nor takes its line away."""
+    menu.start(["[General]", SECTION, "Regel1=xclock"])
+    by_hand = ["Regel1=xclock", "Regel4=Rechner", "Regel5=Viele | *Besprechung*"]
+    program.settings.write_text("\n".join(["[General]", SECTION, *by_hand]) + "\n")
+    open_window(gnome, "Viele Posteingang", "Viele")
+    activate(gnome, "Viele Posteingang")
+    head = menu.head()
+    assert head[:1] == [f"[ ] {program_item('Viele')}"], head
+    menu.click(head[0][4:])
+    up(gnome, "Viele Posteingang")
+    wait_for("the menu's rule in the settings file",
+             lambda: rule_lines(program) == by_hand + ["Regel6=Viele"])
+    assert menu.head()[0] == f"[x] {program_item('Viele')}"
+    menu.click(program_item("Viele"))
+    down(gnome, "Viele Posteingang")
+    wait_for("only the item's own line gone", lambda: rule_lines(program) == by_hand)
+    program.stop(menu.proc)
+    assert rule_lines(program) == by_hand, "the end of the run kept them"
+
+
 def test_rule_removed_takes_the_programs_windows_down(gnome, program, menu):
     menu.start(["[General]", "Sound=0", SECTION, "Regel1=Rechner"])
     open_window(gnome, "Rechner", "Rechner")

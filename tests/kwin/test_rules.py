@@ -92,6 +92,28 @@ def test_rule_from_the_menu_then_new_windows_and_after_a_restart(session):
     exit_through_menu(session, proc)
 
 
+def test_lines_written_by_hand_while_it_runs_are_kept(session):
+    """Rules written into the file by hand while Kippwerk runs: the menu's rule
+    takes a number of its own, and the program's item neither ticks for a title
+    pattern nor takes its line away."""
+    session.settings.write_text(ini("[General]", SECTION, "Regel1=xclock"))
+    proc = session.start_ready()
+    by_hand = ["Regel1=xclock", "Regel4=Rechner", "Regel5=Viele | *Besprechung*"]
+    session.settings.write_text(ini("[General]", SECTION, *by_hand))
+    session.open_program_window("Viele Posteingang", "Viele")
+    session.activate("Viele Posteingang")
+    head = head_naming(session, "Viele", False)
+    session.menu_choose(head[0])
+    wait_above(session, "Viele Posteingang")
+    assert rule_lines(session) == by_hand + ["Regel6=Viele"]
+    head = head_naming(session, "Viele", True)
+    session.menu_choose(head[0])
+    wait_above(session, "Viele Posteingang", False)
+    assert rule_lines(session) == by_hand, "only the item's own line went"
+    exit_through_menu(session, proc)
+    assert rule_lines(session) == by_hand, "the end of the run kept them"
+
+
 def test_rule_removed_takes_the_programs_windows_down(session):
     session.settings.write_text(ini("[General]", "Sound=0", SECTION, "Regel1=Rechner"))
     proc = session.start_ready()

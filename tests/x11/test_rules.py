@@ -240,6 +240,7 @@ def test_a_window_manager_that_keeps_nothing_on_top(kw, own_desktop, tree):
     window, _ = class_window(desk, tree, "Rechner", "Rechner")
     kw.start()
     why = "Dieser Fenstermanager h\u00e4lt keine Fenster im Vordergrund"
+    check(wait_for(kw.messages, 10), "nothing was told")
     check(kw.messages() == [f"Die Regeln wirken hier nicht: {why}."], f"told: {kw.messages()}")
     check(desk.xhelper("set-active", str(window)).returncode == 0, "the window was not activated")
     head = head_after_opening(kw, desk)

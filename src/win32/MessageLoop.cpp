@@ -17,10 +17,9 @@ void MessageLoop::Run(const std::function<bool()>& ended) {
         const DWORD handles = Handle_ ? 1 : 0;
         const DWORD woke = MsgWaitForMultipleObjectsEx(handles, &Handle_, INFINITE, QS_ALLINPUT,
                                                        MWMO_INPUTAVAILABLE);
-        if (handles == 1 && woke == WAIT_OBJECT_0) {
-            Handle_ = Signalled_();
-            continue;
-        }
+        // The messages are taken after the handle's turn too: a folder that
+        // changes without a pause must not starve them.
+        if (handles == 1 && woke == WAIT_OBJECT_0) Handle_ = Signalled_();
         // A handle that cannot be waited on any more: the messages alone.
         if (woke == WAIT_FAILED) Handle_ = nullptr;
         while (!ended() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

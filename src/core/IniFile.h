@@ -54,6 +54,8 @@ class IProfileStore {
     // The file exists but could not be read: reads give nothing, and writes
     // are refused so that what it holds is not lost.
     virtual bool Unreadable() const { return false; }
+    // The last read found no file at all.
+    virtual bool Missing() const { return false; }
 };
 
 // A store kept alive by another owner, so that one file read once at the start
@@ -81,6 +83,7 @@ class BorrowedProfileStore : public IProfileStore {
     std::string FileName() const override { return Store_.FileName(); }
     WriteResult WhyNotWritten() const override { return Store_.WhyNotWritten(); }
     bool Unreadable() const override { return Store_.Unreadable(); }
+    bool Missing() const override { return Store_.Missing(); }
 
   private:
     IProfileStore& Store_;
@@ -105,6 +108,8 @@ class TIniFile {
     std::string FileName() const { return Store_->FileName(); }
     // The file exists but could not be read; reads gave the defaults.
     bool Unreadable() const { return Store_->Unreadable(); }
+    // The last read found no file at all.
+    bool Missing() const { return Store_->Missing(); }
 
     // Never fails and never creates the file; longer values are cut to 2047 characters.
     std::string ReadString(std::string_view section, std::string_view key);

@@ -40,6 +40,8 @@ bool IniFileStore::LoadWhenChanged() {
     if (Known_ && KnownStamp_ && StampNow() == KnownStamp_) return true;
     // Taken before the read: a change made during it shows as a new stamp.
     KnownStamp_ = StampNow();
+    std::error_code error;
+    Missing_ = !fs::exists(Path_, error) && !error;
     auto text = ReadNow();
     KnownEncoding_ = text ? text->Encoding : FileEncoding::Bytes;
     Known_.emplace(text ? std::move(text->Utf8) : std::string());

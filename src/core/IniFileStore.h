@@ -35,6 +35,7 @@ class IniFileStore : public IProfileStore {
     std::string FileName() const override { return Path_.string(); }
     WriteResult WhyNotWritten() const override { return WhyNotWritten_; }
     bool Unreadable() const override { return Unreadable_; }
+    bool Missing() const override { return Missing_; }
 
   private:
     // A regular file's size and time of its last change: what tells a file
@@ -62,6 +63,7 @@ class IniFileStore : public IProfileStore {
     WriteResult WhyNotWritten_ = WriteResult::Written;
     // The last read found a file that it could not read.
     bool Unreadable_ = false;
+    bool Missing_ = false;
 };
 
 }  // namespace kippwerk

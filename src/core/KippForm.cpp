@@ -54,8 +54,7 @@ void TKippF::FormCreate() {
         Rules_.Load(*IniFile);
         Keeper_.emplace(*P_.RuledWindows, Rules_);
         // Rules written by hand would be kept in silence, to no effect.
-        if (Rules_.Count() > 0 && !P_.RuledWindows->KeepsAbove())
-            Tell(std::string("Die Regeln wirken hier nicht: ") + kNoAboveLine + ".");
+        TellRulesWithoutEffect();
     }
 
     // Registered whatever "Aktiv" says: the key stays ours while the program runs.
@@ -224,6 +223,39 @@ void TKippF::KeyboardLayoutChanged() {
         }
     }
     ShowHint();
+}
+
+void TKippF::SettingsFileChanged() {
+    if (!IniFile) return;
+    const TSettings settings = LoadSettings(*IniFile);
+    // What is in force stays: the file holds nothing to follow, and the next
+    // save from the menu writes it anew.
+    if (IniFile->Unreadable() || IniFile->Missing()) return;
+    bool hintChanged = SettingsUnreadable_;
+    SettingsUnreadable_ = false;
+    // The file says so already: nothing is saved.
+    if (settings.SoundEnabled != SoundEnabled) Sound1Click();
+    if (settings.ActiveEnabled != ActiveEnabled) {
+        Aktiv1Click();
+        hintChanged = false;  // shown there
+    }
+    if (Keeper_) {
+        const TWindowRules before = Rules_;
+        Rules_.Load(*IniFile);
+        if (!Rules_.SameAs(before)) {
+            Keeper_->RulesChanged(before);
+            hintChanged = hintChanged || Rules_.UnreadableLines() != before.UnreadableLines();
+            TellRulesWithoutEffect();
+        }
+    }
+    if (hintChanged) ShowHint();
+}
+
+void TKippF::TellRulesWithoutEffect() {
+    // Rules written by hand would be kept in silence, to no effect.
+    if (NoAboveTold_ || Rules_.Count() == 0 || P_.RuledWindows->KeepsAbove()) return;
+    NoAboveTold_ = true;
+    Tell(std::string("Die Regeln wirken hier nicht: ") + kNoAboveLine + ".");
 }
 
 void TKippF::Close() {

@@ -115,6 +115,12 @@ class TKippF {
     // hotkey value that the old layout could not read is read again.
     void KeyboardLayoutChanged();
 
+    // The settings file changed on the disk (a save of this program's, or an
+    // edit by hand): "Aktiv", "Sound" and the rules as it holds them now are
+    // put in force; what did not change is left alone and told nothing. A
+    // file that went away or cannot be read now leaves everything as it is.
+    void SettingsFileChanged();
+
     // The form's close operation: FormClose, then the end of the application.
     void Close();
     // A click on any menu item, routed to its handler; a changed setting is
@@ -147,6 +153,8 @@ class TKippF {
     void TellAutostartFailure(const AutostartFailure& failure, std::uint8_t mode,
                               std::uint8_t inForce);
     void ShowHint();
+    // Once a run, when the file holds rules that this window manager cannot keep.
+    void TellRulesWithoutEffect();
     void TakeHotKey();
     void SyncRetryTimer();
     void ProgramRuleClick();
@@ -175,6 +183,8 @@ class TKippF {
     bool SaveFailed_ = false;
     // The settings file exists but could not be read: the defaults apply.
     bool SettingsUnreadable_ = false;
+    // The rules were told to have no effect under this window manager.
+    bool NoAboveTold_ = false;
     std::optional<std::string> WayNotice_;
     TTooltipNotices Notices_;
     TWindowRules Rules_;

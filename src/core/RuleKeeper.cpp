@@ -35,6 +35,19 @@ void TRuleKeeper::RuleMade(const std::string& program) {
     ApplyAll();
 }
 
+void TRuleKeeper::RulesChanged(const TWindowRules& before) {
+    for (const RuledWindow& window : Windows_.ApplicationWindows()) {
+        const bool was = before.Matches(window.Program, window.Title);
+        const bool is = Rules_.Matches(window.Program, window.Title);
+        if (is && !was) {
+            TakenDown_.erase(window.Window);
+            if (Active_) Apply(window);
+        } else if (was && !is && window.Above) {
+            Windows_.SetAbove(window.Window, false);
+        }
+    }
+}
+
 void TRuleKeeper::Apply(const RuledWindow& window) {
     if (window.Above || TakenDown_.contains(window.Window)) return;
     if (Rules_.Matches(window.Program, window.Title)) Windows_.SetAbove(window.Window, true);

@@ -57,6 +57,11 @@ class TRuleKeeper {
     bool TakenDownByUser(WindowHandle window) const { return TakenDown_.contains(window); }
     // A new rule for the program: the user's earlier choice for its windows yields.
     void RuleMade(const std::string& program);
+    // The rules were read anew from a file changed by hand. A window they
+    // newly keep goes up as at the start, the user's earlier choice yielding
+    // as it does to a rule made in the menu; one that only the old rules kept
+    // goes down, as when the program's item is unticked.
+    void RulesChanged(const TWindowRules& before);
 
   private:
     void Apply(const RuledWindow& window);

@@ -28,6 +28,7 @@ struct WindowRule {
     std::string Program;
     // Empty: every title. "*" stands for any text, "?" for one character.
     std::string TitlePattern;
+    bool operator==(const WindowRule&) const = default;
 };
 
 // The value of a rule's line; every rule written reads back the same.
@@ -47,6 +48,11 @@ class TWindowRules {
     // The section's lines that could not be read, as written.
     const std::vector<std::string>& UnreadableLines() const { return Unreadable_; }
     std::size_t Count() const { return Count_; }
+    // The same rules and unreadable lines under the same keys: a file read
+    // again after this program's own save.
+    bool SameAs(const TWindowRules& other) const {
+        return ByProgram_ == other.ByProgram_ && Unreadable_ == other.Unreadable_;
+    }
 
     // A rule for every window of the program: the one the menu's item owns.
     bool HasProgramRule(std::string_view program) const;
@@ -70,6 +76,7 @@ class TWindowRules {
     struct Entry {
         std::string Key;
         WindowRule Rule;
+        bool operator==(const Entry&) const = default;
     };
     std::string IndexOf(std::string_view program) const;
 

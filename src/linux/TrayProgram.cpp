@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "DesktopEntry.h"
 #include "HotKeyManager.h"
@@ -9,6 +10,7 @@
 #include "QtTimer.h"
 #include "RetryInterval.h"
 #include "SessionEnd.h"
+#include "SettingsFileWatch.h"
 #include "TrayIcon.h"
 #include "XdgAutostart.h"
 #include "XdgPaths.h"
@@ -91,6 +93,11 @@ int RunTrayProgram(TrayToolkit& toolkit, TrayWay& way) {
         form.KeyboardLayoutChanged();
     });
     SessionEnd sessionEnd(*toolkit.Qt, application, form);
+    // A start that ends at once follows nothing.
+    std::optional<SettingsFileWatch> settingsWatch;
+    if (!application.TerminateRequested())
+        settingsWatch.emplace(SettingsPath(kApplicationTitle),
+                              [&form] { form.SettingsFileChanged(); });
 
     application.Run();
     form.FormDestroy();

@@ -20,6 +20,7 @@
 #include "RetryInterval.h"
 #include "RunKeyStore.h"
 #include "Settings.h"
+#include "SettingsFolderWatch.h"
 #include "SettingsLocation.h"
 #include "TopMost.h"
 #include "TrayIcon.h"
@@ -127,6 +128,17 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
         });
 
     form.FormCreate();
+    // A start that ends at once follows nothing.
+    std::optional<SettingsFolderWatch> settingsWatch;
+    if (!application.TerminateRequested()) {
+        settingsWatch.emplace(SettingsPath(kApplicationTitle));
+        loop.WaitFor(settingsWatch->Handle(), [&form, &settingsWatch] {
+            // Armed again first: a change made while the file is read is not missed.
+            const bool armed = settingsWatch->Rearm();
+            form.SettingsFileChanged();
+            return armed ? settingsWatch->Handle() : nullptr;
+        });
+    }
     application.Run();
     // The hotkey goes back before the mutex: a start that takes the mutex
     // over registers the hotkey at once.

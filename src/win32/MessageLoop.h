@@ -1,5 +1,10 @@
 #pragma once
-// The GUI thread's message loop and its quit request.
+// The GUI thread's message loop and its quit request; beside the messages it
+// waits on one handle of the program's (the settings folder's watch).
+
+#include "WindowsApi.h"
+
+#include <functional>
 
 #include "Application.h"
 
@@ -11,6 +16,17 @@ class MessageLoop : public IMessageLoop {
     // thread's queue, so that a request made before Run is kept.
     void PostQuit() override;
     void Run(const std::function<bool()>& ended) override;
+
+    // `signalled` runs in the loop each time `handle` is signalled; it gives
+    // the handle to wait on next (null for none). Set before Run.
+    void WaitFor(HANDLE handle, std::function<HANDLE()> signalled) {
+        Handle_ = handle;
+        Signalled_ = std::move(signalled);
+    }
+
+  private:
+    HANDLE Handle_ = nullptr;
+    std::function<HANDLE()> Signalled_;
 };
 
 }  // namespace kippwerk

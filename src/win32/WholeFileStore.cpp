@@ -27,6 +27,7 @@ bool WholeFileStore::Load() {
     KnownStamp_ = StampOf(path);
     std::string bytes;
     const FileRead read = ReadWholeFile(path, bytes);
+    Missing_ = read == FileRead::Missing;
     auto text = read == FileRead::Unreadable ? std::nullopt : DecodeFileText(std::move(bytes));
     if (!text) {
         Known_.reset();

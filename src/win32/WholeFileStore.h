@@ -35,6 +35,7 @@ class WholeFileStore : public IProfileStore {
     std::string FileName() const override;
     WriteResult WhyNotWritten() const override { return WhyNotWritten_; }
     bool Unreadable() const override { return Unreadable_; }
+    bool Missing() const override { return Missing_; }
 
   private:
     // The file as it is now; false when it exists but cannot be read or understood.
@@ -48,6 +49,7 @@ class WholeFileStore : public IProfileStore {
     std::optional<FileStamp> KnownStamp_;
     WriteResult WhyNotWritten_ = WriteResult::Written;
     bool Unreadable_ = false;
+    bool Missing_ = false;
 };
 
 }  // namespace kippwerk

@@ -243,6 +243,25 @@ def test_rule_removed_takes_the_programs_windows_down(gnome, program, menu):
     assert not gnome.above("Rechner neu")
 
 
+def test_rule_written_by_hand_while_it_runs(gnome, program, menu):
+    """A rule written into the file while Kippwerk runs puts the program's
+    windows up, and taken out by hand it takes them down; Kippwerk writes
+    nothing back."""
+    menu.start(["[General]"])
+    open_window(gnome, "Rechner", "Rechner")
+    program.settings.write_text(f"[General]\n{SECTION}\nRegel1=Rechner\n")
+    up(gnome, "Rechner")
+    open_window(gnome, "Rechner zwei", "Rechner")
+    up(gnome, "Rechner zwei")
+    activate(gnome, "Rechner")
+    assert menu.head()[0] == f"[x] {program_item('Rechner')}"
+    unruled = f"[General]\n{SECTION}\n"
+    program.settings.write_text(unruled)
+    down(gnome, "Rechner")
+    down(gnome, "Rechner zwei")
+    assert program.settings_text() == unruled, "Kippwerk wrote the file back"
+
+
 def test_windows_open_at_the_start_and_a_title_pattern(gnome, program, menu):
     open_window(gnome, "Rechner Notiz", "Rechner")
     open_window(gnome, "Rechner Liste", "Rechner")

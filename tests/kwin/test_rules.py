@@ -127,6 +127,26 @@ def test_rule_removed_takes_the_programs_windows_down(session):
     exit_through_menu(session, proc)
 
 
+def test_rule_written_by_hand_while_it_runs(session):
+    """A rule written into the file while Kippwerk runs puts the program's
+    windows up, and taken out by hand it takes them down; Kippwerk writes
+    nothing back."""
+    session.settings.write_text(ini("[General]"))
+    proc = session.start_ready()
+    session.open_program_window("Rechner", "Rechner")
+    ruled = ini("[General]", SECTION, "Regel1=Rechner")
+    session.settings.write_text(ruled)
+    wait_above(session, "Rechner")
+    session.open_program_window("Rechner zwei", "Rechner")
+    wait_above(session, "Rechner zwei")
+    unruled = ini("[General]", SECTION)
+    session.settings.write_text(unruled)
+    wait_above(session, "Rechner", False)
+    wait_above(session, "Rechner zwei", False)
+    assert session.settings_text() == unruled, "Kippwerk wrote the file back"
+    exit_through_menu(session, proc)
+
+
 def test_windows_open_at_the_start_and_a_title_pattern(session):
     session.settings.write_text(ini(SECTION, "Regel1 = Rechner | *Notiz*"))
     session.open_program_window("Rechner Notiz", "Rechner")

@@ -106,6 +106,9 @@ struct MemoryIni {
     int WritesAllowed = -1;  // -1: all
     int Flushes = 0;
     std::vector<std::string> Writes;
+    // The file went away, or cannot be read: reads give nothing.
+    bool Missing = false;
+    bool Unreadable = false;
 };
 
 class FakeProfileStore : public IProfileStore {
@@ -139,6 +142,8 @@ class FakeProfileStore : public IProfileStore {
     }
     void Flush() override { ++Ini.Flushes; }
     std::string FileName() const override { return "memory.ini"; }
+    bool Unreadable() const override { return Ini.Unreadable; }
+    bool Missing() const override { return Ini.Missing; }
 
     MemoryIni& Ini;
 };

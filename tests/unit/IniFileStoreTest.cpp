@@ -84,6 +84,22 @@ TEST_F(IniFileStoreTest, LeftTemporariesGoOnlyWhenTheirWriterIsGone) {
     EXPECT_EQ(EntriesInDir(), 2u);  // the file and the running writer's
 }
 
+// A file deleted while it is followed reads as missing, not as one emptied;
+// one written again is read.
+TEST_F(IniFileStoreTest, DeletedFileReadsAsMissingUntilWrittenAgain) {
+    Write("[General]\nAktiv=0\n");
+    TIniFile ini(std::make_unique<IniFileStore>(file, disk));
+    EXPECT_EQ(ini.ReadString("General", "Aktiv"), "0");
+    EXPECT_FALSE(ini.Missing());
+    fs::remove(file);
+    EXPECT_EQ(ini.ReadString("General", "Aktiv"), "");
+    EXPECT_TRUE(ini.Missing());
+    EXPECT_FALSE(ini.Unreadable());
+    Write("[General]\nAktiv=1\n");
+    EXPECT_EQ(ini.ReadString("General", "Aktiv"), "1");
+    EXPECT_FALSE(ini.Missing());
+}
+
 // A file that exists but cannot be read: reads give nothing, the store says
 // so, and a save is refused rather than replace what the file holds.
 TEST_F(IniFileStoreTest, UnreadableFileIsToldAndNeverReplaced) {

@@ -35,6 +35,7 @@ class KippFormTest : public ::testing::Test {
                                    characterKey};
             wired.RuledWindows = ruled;
             wired.HotKeyAnsweredLater = answeredLater;
+            wired.TrayHostShowsTooltips = trayHostShowsTooltips;
             form = std::make_unique<TKippF>(std::move(wired));
         }
         return *form;
@@ -98,6 +99,7 @@ class KippFormTest : public ::testing::Test {
     // The windows that rules act on; none unless a test wires them.
     IRuledWindows* ruled = nullptr;
     bool answeredLater = false;
+    bool trayHostShowsTooltips = true;
     std::unique_ptr<TKippF> form;
 };
 
@@ -817,6 +819,110 @@ TEST(PopupMenuTest, ItemsCaptionsAndRadioGroup) {
     EXPECT_TRUE(menu.Checked(MenuItemId::Sound1));
 }
 
+// A value written by hand while the program runs is put in force as the
+// file is read anew; the program writes nothing back and tells nothing.
+struct HandEditCase {
+    const char* Name;
+    const char* Key;
+    const char* Value;
+    bool ActiveEnabled;
+    bool SoundEnabled;
+};
+
+class HandEditTest : public KippFormTest, public ::testing::WithParamInterface<HandEditCase> {};
+
+TEST_P(HandEditTest, AppliesWithoutASave) {
+    const HandEditCase& c = GetParam();
+    Create();
+    ini.Values["General"][c.Key] = c.Value;
+    Form().SettingsFileChanged();
+    EXPECT_EQ(Form().ActiveEnabled, c.ActiveEnabled);
+    EXPECT_EQ(Form().SoundEnabled, c.SoundEnabled);
+    ExpectInvariants();
+    EXPECT_TRUE(ini.Writes.empty());
+    EXPECT_TRUE(tray.Messages.empty());
+    // The press acts on "Aktiv" and sounds on "Sound" as the file says.
+    windows.Foreground = 5;
+    Press();
+    const std::vector<std::string> acted = {"TopMost 5", "Beep"};
+    const std::vector<std::string> actedSilently = {"TopMost 5"};
+    EXPECT_EQ(windows.Calls, !c.ActiveEnabled ? std::vector<std::string>{}
+                             : c.SoundEnabled ? acted
+                                              : actedSilently);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HandEditTest,
+                         ::testing::Values(HandEditCase{"AktivOff", "Aktiv", "0", false, true},
+                                           HandEditCase{"SoundOff", "Sound", "0", true, false},
+                                           HandEditCase{"NotANumberIsTheDefault", "Aktiv", "nein",
+                                                        true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(KippFormTest, AktivWrittenBackOnByHandActsAgain) {
+    ini.Values["General"]["Aktiv"] = "0";
+    Create();
+    ini.Values["General"]["Aktiv"] = "1";
+    Form().SettingsFileChanged();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Inaktiv", "Kippwerk - Aktiv"));
+    windows.Foreground = 5;
+    Press();
+    EXPECT_THAT(windows.Calls, ElementsAre("TopMost 5", "Beep"));
+    EXPECT_TRUE(ini.Writes.empty());
+}
+
+// The program's own save comes back as a change of the file: read back, it
+// changes nothing and tells nothing.
+TEST_F(KippFormTest, OwnSaveReadBackChangesNothing) {
+    Create();
+    Form().MenuClick(MenuItemId::Aktiv1);
+    const auto hints = tray.Hints;
+    const auto writes = ini.Writes;
+    Form().SettingsFileChanged();
+    EXPECT_EQ(tray.Hints, hints);
+    EXPECT_EQ(ini.Writes, writes);
+    EXPECT_TRUE(tray.Messages.empty());
+    EXPECT_FALSE(Form().ActiveEnabled);
+    ExpectInvariants();
+}
+
+// A file that went away or cannot be read keeps what is in force, and is not
+// written anew by the change.
+struct LostFileCase {
+    const char* Name;
+    bool Missing;
+    bool Unreadable;
+};
+
+class LostFileTest : public KippFormTest, public ::testing::WithParamInterface<LostFileCase> {};
+
+TEST_P(LostFileTest, KeepsWhatIsInForce) {
+    ini.Values["General"]["Aktiv"] = "0";
+    ini.Values["General"]["Sound"] = "0";
+    Create();
+    ini.Values.clear();
+    ini.Missing = GetParam().Missing;
+    ini.Unreadable = GetParam().Unreadable;
+    Form().SettingsFileChanged();
+    EXPECT_FALSE(Form().ActiveEnabled);
+    EXPECT_FALSE(Form().SoundEnabled);
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Inaktiv"));
+    EXPECT_TRUE(tray.Messages.empty());
+    EXPECT_TRUE(ini.Writes.empty());
+    ExpectInvariants();
+    // Back with a value changed by hand: followed again.
+    ini.Missing = ini.Unreadable = false;
+    ini.Values["General"]["Aktiv"] = "1";
+    ini.Values["General"]["Sound"] = "0";
+    Form().SettingsFileChanged();
+    EXPECT_TRUE(Form().ActiveEnabled);
+    ExpectInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LostFileTest,
+                         ::testing::Values(LostFileCase{"Deleted", true, false},
+                                           LostFileCase{"Unreadable", false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // The rules' items as the menu shows them when it opens over a window.
 class KippFormRulesTest : public KippFormTest {
   protected:
@@ -962,6 +1068,67 @@ TEST_F(KippFormRulesTest, AnUnreadableRuleIsToldInTheTooltip) {
     EXPECT_EQ(tray.Hints.back(),
               "Kippwerk - Aktiv\nRegel \u201ERegel1=| nur Muster\u201C nicht lesbar, übersprungen");
     EXPECT_TRUE(ini.Writes.empty());  // kept as it is
+}
+
+// Rules written by hand while the program runs: a window newly ruled goes up
+// as at the start, one that only a removed rule kept goes down as when the
+// item is unticked, and the rest is left alone.
+TEST_F(KippFormRulesTest, RulesWrittenByHandApplyAndTheirRemovalTakesDown) {
+    ruledWindows.Add(1, "Rechner", "Rechner");
+    ruledWindows.Add(2, "Viele", "Besprechung");
+    ruledWindows.Add(3, "Viele", "Posteingang");
+    ruledWindows.Add(4, "xterm", "Terminal", true);  // up by a press: no rule's
+    Create();
+    auto& rules = ini.Values["Immer im Vordergrund"];
+    rules["Regel1"] = "Rechner";
+    rules["Regel2"] = "Viele | *Besprechung*";
+    Form().SettingsFileChanged();
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1", "up 2"));
+    Form().MenuOpening(1);
+    EXPECT_EQ(HeadCaptions().front(), "[x] \u201ERechner\u201C immer im Vordergrund");
+
+    ruledWindows.Calls.clear();
+    rules.erase("Regel1");
+    rules["Regel2"] = "Viele";  // now every window of it
+    Form().SettingsFileChanged();
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 1", "up 3"));
+    Form().MenuOpening(1);
+    EXPECT_EQ(HeadCaptions().front(), "\u201ERechner\u201C immer im Vordergrund");
+    EXPECT_TRUE(ini.Writes.empty());
+    EXPECT_TRUE(tray.Messages.empty());
+}
+
+// Written while "Aktiv" is off, a rule waits for it as at the start; a window
+// the user took down yields to the new rule as to one made in the menu.
+TEST_F(KippFormRulesTest, ARuleWrittenByHandWaitsForAktivAndOutranksATakeDown) {
+    ini.Values["General"]["Aktiv"] = "0";
+    ruledWindows.Add(1, "Rechner", "", true);
+    Create();
+    Form().MenuOpening(0);
+    Form().MenuClick(MenuItemId::OnTopWindow, 0);  // taken down by the user
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "Rechner";
+    Form().SettingsFileChanged();
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 1"));
+    ini.Values["General"]["Aktiv"] = "1";
+    Form().SettingsFileChanged();
+    EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 1", "up 1"));
+}
+
+// A damaged line written by hand is told as at the start, once however often
+// the file is read again.
+TEST_F(KippFormRulesTest, AnUnreadableRuleWrittenByHandIsToldOnce) {
+    trayHostShowsTooltips = false;
+    Create();
+    ini.Values["Immer im Vordergrund"]["Regel1"] = "| nur Muster";
+    Form().SettingsFileChanged();
+    Form().SettingsFileChanged();
+    EXPECT_THAT(tray.Hints, ElementsAre("Kippwerk - Aktiv",
+                                        "Kippwerk - Aktiv\nRegel \u201ERegel1=| nur "
+                                        "Muster\u201C nicht lesbar, übersprungen"));
+    EXPECT_THAT(tray.Messages,
+                ElementsAre("Kippwerk: Die Regel \u201ERegel1=| nur Muster\u201C in memory.ini "
+                            "ist nicht lesbar und wird übersprungen."));
+    EXPECT_TRUE(ini.Writes.empty());
 }
 
 }  // namespace

@@ -292,6 +292,33 @@ void TakenDownWithTheHotKey(const Setting& setting) {
     ExitThroughMenu(program);
 }
 
+// The settings file written by hand while Kippwerk runs: a rule puts the
+// program's window up, "Aktiv=0" makes a press do nothing, and "Aktiv=1"
+// makes the next one act, which is the control for the press before.
+void WrittenByHandWhileItRuns(const Setting& setting) {
+    const auto place = PrepareCase(setting, "rule-and-aktiv-written-by-hand-while-it-runs");
+    WriteFileBytes(place.Ini, "[General]\r\n");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ProgramWindow window(place.Dir, L"Rechner", L"Rechner");
+    ProgramWindow other(place.Dir, L"Anders", L"Anderes Fenster");
+    WriteFileBytes(place.Ini, "[General]\r\n" + kSection + "\r\nRegel1=Rechner\r\n");
+    ExpectAbove(window, "the rule written by hand did not put the window up");
+
+    WriteFileBytes(place.Ini, "[General]\r\nAktiv=0\r\n" + kSection + "\r\nRegel1=Rechner\r\n");
+    ExpectToolTip(L"Kippwerk - Inaktiv");
+    other.ToForeground();
+    PressHotKey();
+    const std::string on = "[General]\r\nAktiv=1\r\n" + kSection + "\r\nRegel1=Rechner\r\n";
+    WriteFileBytes(place.Ini, on);
+    ExpectToolTip(L"Kippwerk - Aktiv");
+    other.ToForeground();
+    PressHotKey();
+    ExpectAbove(other, "with Aktiv=1 written by hand a press did not put the window up");
+    Check(ReadFileBytes(place.Ini) == on, "Kippwerk wrote the file that was written by hand");
+    ExitThroughMenu(program);
+}
+
 }  // namespace
 
 const std::vector<Case>& RulesCases() {
@@ -303,6 +330,7 @@ const std::vector<Case>& RulesCases() {
         {"aktiv-off-applies-no-rule", AktivOffAppliesNoRule},
         {"damaged-rule-line-is-told-and-kept", DamagedRuleLine},
         {"ruled-window-taken-down-with-the-hotkey-stays-down", TakenDownWithTheHotKey},
+        {"rule-and-aktiv-written-by-hand-while-it-runs", WrittenByHandWhileItRuns},
     };
     return cases;
 }

@@ -143,6 +143,8 @@ void RuleFromTheMenu(const Setting& setting) {
         Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu stayed open");
         ExpectAbove(window, "ticked, the window is not on top at once");
         ExpectRuleLines(place, {"Regel1=Rechner"});
+        Check(SettingsText(place).starts_with("[General]"),
+              "a new settings file does not start with its general section");
 
         ProgramWindow second(place.Dir, L"Rechner", L"Rechner zwei");
         ExpectAbove(second, "a new window of the program is not on top");
@@ -292,6 +294,36 @@ void TakenDownWithTheHotKey(const Setting& setting) {
     ExitThroughMenu(program);
 }
 
+// Rules written into the file by hand while Kippwerk runs: the menu's rule
+// takes a number of its own, and the program's item neither ticks for a title
+// pattern nor takes its line away.
+void HandWrittenLinesKept(const Setting& setting) {
+    const auto place = PrepareCase(setting, "lines-written-by-hand-are-kept");
+    WriteFileBytes(place.Ini, "[General]\r\n" + kSection + "\r\nRegel1=xclock\r\n");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    const std::vector<std::string> byHand = {"Regel1=xclock", "Regel4=Rechner",
+                                             "Regel5=Viele | *Besprechung*"};
+    std::string text = "[General]\r\n" + kSection + "\r\n";
+    for (const auto& line : byHand) text += line + "\r\n";
+    WriteFileBytes(place.Ini, text);
+    ProgramWindow window(place.Dir, L"Viele", L"Viele Posteingang");
+    window.ToForeground();
+    LeftClickAt(ExpectProgramItem(OpenMenu(), L"Viele", false).Center);
+    Check(WaitFor([] { return !MenuOpen(); }, 10000), "the menu stayed open");
+    ExpectAbove(window, "ticked, the window is not on top");
+    auto withItsRule = byHand;
+    withItsRule.push_back("Regel6=Viele");
+    ExpectRuleLines(place, withItsRule);
+
+    window.ToForeground();
+    LeftClickAt(ExpectProgramItem(OpenMenu(), L"Viele", true).Center);
+    Check(WaitFor([&] { return !window.Above(); }, 10000), "unticked, the window stayed on top");
+    ExpectRuleLines(place, byHand);
+    ExitThroughMenu(program);
+    ExpectRuleLines(place, byHand);
+}
+
 // The settings file written by hand while Kippwerk runs: a rule puts the
 // program's window up, "Aktiv=0" makes a press do nothing, and "Aktiv=1"
 // makes the next one act, which is the control for the press before.
@@ -331,6 +363,7 @@ const std::vector<Case>& RulesCases() {
         {"damaged-rule-line-is-told-and-kept", DamagedRuleLine},
         {"ruled-window-taken-down-with-the-hotkey-stays-down", TakenDownWithTheHotKey},
         {"rule-and-aktiv-written-by-hand-while-it-runs", WrittenByHandWhileItRuns},
+        {"lines-written-by-hand-while-it-runs-are-kept", HandWrittenLinesKept},
     };
     return cases;
 }

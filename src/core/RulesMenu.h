@@ -12,19 +12,16 @@
 
 namespace kippwerk {
 
-inline constexpr std::size_t kMaxTitleInMenu = 40;
-
 // „Rechner“ immer im Vordergrund
 std::string ProgramRuleCaption(const std::string& program);
-// The window's title, cut to a readable length, with its program's name; a
-// window kept there by a rule says so.
-std::string OnTopCaption(const RuledWindow& window, bool ruled);
 
 inline constexpr const char* kNoAboveLine =
     "Dieser Fenstermanager h\u00E4lt keine Fenster im Vordergrund";
 
 // No program item without an application window in the foreground; the
-// submenu lists `onTop` in order, or one greyed "(keine)"; a separator last.
+// submenu starts with "Alle lösen" and a separator, so that it is at hand
+// however long the list, then lists `onTop` in order; or it holds one greyed
+// "(keine)". A separator last.
 // Where the window manager keeps no window on top, the program item is greyed
 // and a greyed line below it says why.
 std::vector<TMenuItem> RulesMenuItems(const std::optional<RuledWindow>& foreground,

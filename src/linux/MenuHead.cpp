@@ -25,11 +25,6 @@ std::string SubItemsDrawn(const TMenuItem& item) {
     return drawn;
 }
 
-// A separator's caption would be drawn beside its line.
-QString Text(const TMenuItem& item) {
-    return item.IsSeparator() ? QString() : QString::fromStdString(item.Caption);
-}
-
 // Unchanged values are no change to Qt, and so none reported to a tray host.
 void Mirror(QAction& action, const TMenuItem& item) {
     action.setCheckable(item.Checkable);
@@ -39,7 +34,13 @@ void Mirror(QAction& action, const TMenuItem& item) {
 
 }  // namespace
 
-MenuHead::MenuHead(QMenu& menu, Click click) : Menu_(menu), Click_(std::move(click)) {}
+MenuHead::MenuHead(QMenu& menu, MenuWay way, Click click)
+    : Menu_(menu), Way_(way), Click_(std::move(click)) {}
+
+// A separator's caption would be drawn beside its line.
+QString MenuHead::Text(const TMenuItem& item) const {
+    return item.IsSeparator() ? QString() : LiteralLabel(item.Caption, Way_);
+}
 
 void MenuHead::Show(const std::vector<TMenuItem>& head) {
     std::string drawn;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuLabel.h"
 #include "PopupMenu.h"
 
 namespace kippwerk {
@@ -30,8 +31,10 @@ class MenuHead {
     // Told the item and its index when one of the head's items is clicked.
     using Click = std::function<void(MenuItemId item, std::size_t index)>;
 
-    // Draws into `menu`, which outlives this; nothing until Show.
-    MenuHead(QMenu& menu, Click click);
+    // Draws into `menu`, which outlives this and reaches the screen `way`;
+    // nothing until Show. The head's captions are shown as they are: they
+    // hold titles and program names, and no access keys of their own.
+    MenuHead(QMenu& menu, MenuWay way, Click click);
     MenuHead(const MenuHead&) = delete;
     MenuHead& operator=(const MenuHead&) = delete;
 
@@ -59,7 +62,10 @@ class MenuHead {
     std::unique_ptr<QAction> SubAction(const TMenuItem& item);
     QMetaObject::Connection Connect(QAction& action, const TMenuItem& item);
 
+    QString Text(const TMenuItem& item) const;
+
     QMenu& Menu_;
+    MenuWay Way_;
     Click Click_;
     // In the menu's order, the first of its actions.
     std::vector<Slot> Slots_;

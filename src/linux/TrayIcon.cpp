@@ -132,9 +132,14 @@ void TrayIcon::HostWent() {
 
 void TrayIcon::Attach(TKippF& form, std::function<WindowHandle()> foreground) {
     Foreground_ = std::move(foreground);
-    if (Foreground_)
-        Head_.emplace(Menu_,
+    if (Foreground_) {
+        // On X11 Qt gives the menu to a StatusNotifierItem's host when one was
+        // there as the icon was made, and draws it itself otherwise.
+        const MenuWay way =
+            X11_ && Menu_.platformMenu() == nullptr ? MenuWay::QtMenu : MenuWay::DBusMenu;
+        Head_.emplace(Menu_, way,
                       [&form](MenuItemId id, std::size_t index) { form.MenuClick(id, index); });
+    }
     auto* radioGroup = new QActionGroup(&Menu_);
     radioGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const TMenuItem& item : form.PopupMenu1.Items()) {

@@ -2,6 +2,7 @@
 Shell with its extension: the rule made and ended from the tray menu as the
 top bar shows it, the windows that rules put on top as they appear and at the
 start, the list of the windows on top with its take-down and "Alle lösen",
+titles and program names with access keys' marks shown as they are,
 the program's item coming and going with the window in the foreground,
 "Aktiv" off, a hand-written rule with a title pattern, a damaged rule line,
 and a ruled window the user took down with the hotkey. Native windows carry
@@ -109,7 +110,8 @@ class TrayMenu:
 
     @staticmethod
     def _label(props) -> str:
-        return props.get("label", "").replace("&&", "\0").replace("&", "").replace("\0", "&")
+        """The label as dbusmenu means it: "_" marks an access key, "__" is one "_"."""
+        return props.get("label", "").replace("__", "\0").replace("_", "").replace("\0", "_")
 
     def _lines(self, layout) -> list[str]:
         """The items down to the first of the items of today: "[x]"/"[ ]" for
@@ -283,21 +285,38 @@ def test_the_list_of_windows_on_top(gnome, program, menu):
     head = menu.head()
     ruled_entry = f"Rechner {DASH} Rechner (per Regel)"
     assert head == [f"[ ] {program_item('Anders')}", f">>> {LIST}",
-                    f"    [x] {ruled_entry}", f"        Eigenes oben {DASH} Fremd",
-                    "    ---", "        Alle lösen", "---"], head
+                    "        Alle lösen", "    ---", f"    [x] {ruled_entry}",
+                    f"        Eigenes oben {DASH} Fremd", "---"], head
     menu.click(ruled_entry, within=LIST)
     down(gnome, "Rechner")
     # Taken down by the user, the ruled window stays down when activated.
     activate(gnome, "Rechner")
     activate(gnome, "Unten")
     head = menu.head()
-    assert head[2:4] == [f"        Eigenes oben {DASH} Fremd", "    ---"], head
+    assert head[2:] == ["        Alle lösen", "    ---", f"        Eigenes oben {DASH} Fremd",
+                        "---"], head
     menu.click("Alle lösen", within=LIST)
     down(gnome, "Eigenes oben")
     head = menu.head()
     assert head[1:] == [f">>> {LIST}", "        (keine) (grau)", "---"], head
     assert not gnome.above("Rechner"), "the ruled window stayed down"
     assert rule_lines(program) == ["Regel1=Rechner"], "the rule stays"
+
+
+def test_the_list_shows_titles_and_programs_as_they_are(gnome, program, menu):
+    """"&" in a title and "_" in a program's name, which Qt and dbusmenu take
+    for access keys' marks: the labels on the bus show them as they are, and
+    the top bar shows the program's item so."""
+    open_window(gnome, "Tom & Jerry", "Editor")
+    assert gnome.probe("MakeAbove", "(s)", ("Tom & Jerry",))
+    open_window(gnome, "Unten", "a_b")
+    menu.start()
+    activate(gnome, "Unten")
+    head = menu.head()
+    assert head == [f"[ ] {program_item('a_b')}", f">>> {LIST}", "        Alle lösen", "    ---",
+                    f"        Tom & Jerry {DASH} Editor", "---"], head
+    menu.click(f"Tom & Jerry {DASH} Editor", within=LIST)
+    down(gnome, "Tom & Jerry")
 
 
 def test_the_program_item_comes_and_goes_with_the_window_in_the_foreground(gnome, program, menu):
@@ -380,7 +399,8 @@ def test_the_extension_switched_off_and_on_reports_its_windows_anew(gnome, progr
     wait_for("the tooltip to clear", lambda: "ausgeschaltet" not in (program.tooltip() or ""))
     # Reported anew: the menu names the focused window, the list the ruled one.
     wait_for("the windows reported anew",
-             lambda: menu.head()[:3] == [f"[ ] {program_item('Anders')}", f">>> {LIST}",
+             lambda: menu.head()[:5] == [f"[ ] {program_item('Anders')}", f">>> {LIST}",
+                                         "        Alle lösen", "    ---",
                                          f"    [x] Rechner {DASH} Rechner (per Regel)"])
 
 

@@ -1,7 +1,8 @@
 """Programs kept on top by rule under KWin: the rule made and ended from the
 tray menu (read and clicked as the tray host does, over the bus), the windows
 that rules put on top as they appear and at the start, the list of the
-windows on top with its take-down and "Alle lösen", "Aktiv" off, a
+windows on top with its take-down and "Alle lösen", titles and program
+names with access keys' marks shown as they are, "Aktiv" off, a
 hand-written rule with a title pattern, a damaged rule line, and a ruled
 window taken down with the hotkey. What counts is what KWin says of each
 window's keep-above state, and the settings file."""
@@ -171,15 +172,16 @@ def test_the_list_of_windows_on_top(session):
     session.activate("Unten")
     head = head_naming(session, "Anders", False)
     assert head == [program_item("Anders", False), ">>> Immer im Vordergrund",
-                    f"    [x] Rechner {DASH} Rechner (per Regel)",
-                    f"        Eigenes oben {DASH} fremd", "    ---", "        Alle lösen", "---"], \
+                    "        Alle lösen", "    ---", f"    [x] Rechner {DASH} Rechner (per Regel)",
+                    f"        Eigenes oben {DASH} fremd", "---"], \
         f"the list shows exactly the windows on top: {head}"
-    session.menu_choose(head[2])
+    session.menu_choose(head[4])
     wait_above(session, "Rechner", False)
     session.activate("Rechner")
     session.activate("Unten")
     head = session.menu_head()
-    assert head[2:4] == [f"        Eigenes oben {DASH} fremd", "    ---"], \
+    assert head[2:] == ["        Alle lösen", "    ---", f"        Eigenes oben {DASH} fremd",
+                        "---"], \
         f"taken down by the user, the ruled window stays down: {head}"
     session.menu_choose("Alle lösen")
     wait_above(session, "Eigenes oben", False)
@@ -188,6 +190,20 @@ def test_the_list_of_windows_on_top(session):
         f"an empty list: {head}"
     assert not above(session, "Rechner"), "the ruled window stayed down"
     assert rule_lines(session) == ["Regel1=Rechner"], "the rule stays"
+    exit_through_menu(session, proc)
+
+
+def test_the_list_shows_titles_and_programs_as_they_are(session):
+    """"&" and "_" in a title and a program's name, which Qt and dbusmenu take
+    for access keys' marks: the labels the tray host reads show them as they are."""
+    session.open_program_window("Tom & Jerry_1", "a_b&c", above=True)
+    proc = session.start_ready()
+    session.activate("Tom & Jerry_1")
+    head = head_naming(session, "a_b&c", False)
+    assert head[1:] == [">>> Immer im Vordergrund", "        Alle lösen", "    ---",
+                        f"        Tom & Jerry_1 {DASH} a_b&c", "---"], head
+    session.menu_choose(head[4])
+    wait_above(session, "Tom & Jerry_1", False)
     exit_through_menu(session, proc)
 
 
@@ -256,9 +272,9 @@ def test_hotkey_script_loaded_anew_keeps_the_windows(session):
     session.open_window("Unten")
     session.activate("Unten")
     head = session.menu_head()
-    assert head[1:5] == [">>> Immer im Vordergrund",
+    assert head[1:6] == [">>> Immer im Vordergrund", "        Alle lösen", "    ---",
                          f"    [x] Rechner eins {DASH} Rechner (per Regel)",
-                         f"    [x] Rechner zwei {DASH} Rechner (per Regel)", "    ---"], \
+                         f"    [x] Rechner zwei {DASH} Rechner (per Regel)"], \
         f"each window once in the list: {head}"
     # Once the keys are free, the next try takes them: a press flips.
     session.other_program_lets_go()

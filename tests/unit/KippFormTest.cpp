@@ -949,18 +949,18 @@ TEST_F(KippFormRulesTest, TickingMakesARuleAndUntickingEndsIt) {
     Form().MenuOpening(1);
     EXPECT_THAT(HeadCaptions(),
                 ElementsAre("\u201ERechner\u201C immer im Vordergrund", "Immer im Vordergrund",
-                            "  Terminal \u2013 xterm", "  -", "  Alle lösen", "-"));
+                            "  Alle lösen", "  -", "  Terminal \u2013 xterm", "-"));
     Form().MenuClick(MenuItemId::ProgramRule);
     EXPECT_THAT(ruledWindows.Calls, ElementsAre("up 1", "up 2"));
     EXPECT_THAT(ini.Writes, ElementsAre("Regel1=Rechner"));
     EXPECT_TRUE(windows.Calls.empty());  // no sound for a rule
 
     Form().MenuOpening(2);
-    EXPECT_THAT(HeadCaptions(),
-                ElementsAre("[x] \u201ERechner\u201C immer im Vordergrund", "Immer im Vordergrund",
-                            "  [x] Rechner \u2013 Rechner (per Regel)",
-                            "  [x] Zweites \u2013 Rechner (per Regel)", "  Terminal \u2013 xterm",
-                            "  -", "  Alle lösen", "-"));
+    EXPECT_THAT(
+        HeadCaptions(),
+        ElementsAre("[x] \u201ERechner\u201C immer im Vordergrund", "Immer im Vordergrund",
+                    "  Alle lösen", "  -", "  [x] Rechner \u2013 Rechner (per Regel)",
+                    "  [x] Zweites \u2013 Rechner (per Regel)", "  Terminal \u2013 xterm", "-"));
     ruledWindows.Calls.clear();
     Form().MenuClick(MenuItemId::ProgramRule);
     EXPECT_THAT(ruledWindows.Calls, ElementsAre("down 1", "down 2"));
@@ -1007,8 +1007,8 @@ TEST_F(KippFormRulesTest, AWindowManagerThatKeepsNothingOnTopGreysTheItemAndSays
     EXPECT_THAT(HeadCaptions(),
                 ElementsAre("[x] \u201ERechner\u201C immer im Vordergrund (grey)",
                             "Dieser Fenstermanager h\u00E4lt keine Fenster im Vordergrund (grey)",
-                            "Immer im Vordergrund", "  [x] Rechner \u2013 Rechner (per Regel)",
-                            "  -", "  Alle l\u00F6sen", "-"));
+                            "Immer im Vordergrund", "  Alle l\u00F6sen", "  -",
+                            "  [x] Rechner \u2013 Rechner (per Regel)", "-"));
     Form().MenuClick(MenuItemId::ProgramRule);  // a click that got through anyway
     EXPECT_TRUE(ini.Writes.empty());
     Form().MenuOpening(1);

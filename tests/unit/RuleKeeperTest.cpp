@@ -103,14 +103,16 @@ TEST(RulesMenuTest, HeadForForegroundAndWindowsOnTop) {
     EXPECT_TRUE(head[0].Checked);
     EXPECT_EQ(head[1].Caption, "Immer im Vordergrund");
     ASSERT_EQ(head[1].SubItems.size(), 4u);
-    EXPECT_EQ(head[1].SubItems[0].Caption, "Rechner \u2013 Rechner (per Regel)");
-    EXPECT_TRUE(head[1].SubItems[0].Checked);
-    EXPECT_EQ(head[1].SubItems[1].Caption, std::string(39, 'x') + "\u2026 \u2013 xterm");
-    EXPECT_EQ(head[1].SubItems[1].Index, 1u);
-    EXPECT_FALSE(head[1].SubItems[1].Checked);
-    EXPECT_TRUE(head[1].SubItems[2].IsSeparator());
-    EXPECT_EQ(head[1].SubItems[3].Id, MenuItemId::AllDown);
-    EXPECT_EQ(head[1].SubItems[3].Caption, "Alle lösen");
+    // "Alle lösen" first, where a long list does not push it out of reach.
+    EXPECT_EQ(head[1].SubItems[0].Id, MenuItemId::AllDown);
+    EXPECT_EQ(head[1].SubItems[0].Caption, "Alle lösen");
+    EXPECT_TRUE(head[1].SubItems[1].IsSeparator());
+    EXPECT_EQ(head[1].SubItems[2].Caption, "Rechner \u2013 Rechner (per Regel)");
+    EXPECT_TRUE(head[1].SubItems[2].Checked);
+    EXPECT_EQ(head[1].SubItems[2].Index, 0u);
+    EXPECT_EQ(head[1].SubItems[3].Caption, std::string(39, 'x') + "\u2026 \u2013 xterm");
+    EXPECT_EQ(head[1].SubItems[3].Index, 1u);
+    EXPECT_FALSE(head[1].SubItems[3].Checked);
     EXPECT_TRUE(head[2].IsSeparator());
 
     const auto empty = RulesMenuItems(std::nullopt, {}, rules);

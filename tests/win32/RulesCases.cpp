@@ -1,9 +1,9 @@
 // Programs kept on top by rule: the rule made and ended from the menu, the
 // windows that rules put on top as they appear and at the start, the list of
-// the windows on top with its take-down and "Alle lösen", "Aktiv" off, a
-// hand-written rule with a title pattern, a damaged rule line, and a ruled
-// window that the hotkey took down. The windows are those of KippwerkWindow.exe
-// copied under the program names the cases need.
+// the windows on top with its take-down and "Alle lösen", its titles shown as
+// they are, "Aktiv" off, a hand-written rule with a title pattern, a damaged
+// rule line, and a ruled window that the hotkey took down. The windows are
+// those of KippwerkWindow.exe copied under the program names the cases need.
 
 #include <windows.h>
 
@@ -129,6 +129,12 @@ void ExpectList(HWND list, const std::vector<ListLine>& wanted) {
                   (line.Marked ? "not marked" : "marked"));
 }
 
+// "Alle lösen" stands above the list's entries, however long the list.
+void ExpectAllDownFirst(HWND list, const std::wstring& firstEntry) {
+    Check(ExpectLine(list, L"Alle l\u00F6sen").Center.y < ExpectLine(list, firstEntry).Center.y,
+          "\"Alle l\u00F6sen\" is not above the list's entries");
+}
+
 void RuleFromTheMenu(const Setting& setting) {
     const auto place = PrepareCase(setting, "rule-from-the-menu");
     ProgramWindow window(place.Dir, L"Rechner", L"Rechner eins");
@@ -216,6 +222,7 @@ void TheListOfWindowsOnTop(const Setting& setting) {
     const std::wstring ownEntry = ListEntry(L"Eigenes oben", L"Fremd", false);
     HWND list = OpenList(OpenMenu());
     ExpectList(list, {{ruledEntry, true}, {ownEntry, false}, {L"Alle l\u00F6sen", false}});
+    ExpectAllDownFirst(list, ruledEntry);
     LeftClickAt(ExpectLine(list, ruledEntry).Center);
     Check(WaitFor([&] { return !ruled.Above(); }, 10000), "the chosen window did not come down");
 
@@ -231,6 +238,35 @@ void TheListOfWindowsOnTop(const Setting& setting) {
     CloseMenus();
     Check(!ruled.Above(), "the ruled window taken down went up again");
     ExpectRuleLines(place, {"Regel1=Rechner"});
+    ExitThroughMenu(program);
+}
+
+// Titles are shown as they are: "&" is no access key's mark, and equal
+// titles are numbered in the list's order.
+void TheListShowsTitlesAsTheyAre(const Setting& setting) {
+    const auto place = PrepareCase(setting, "list-shows-titles-as-they-are");
+    KippwerkProcess program(place.Exe);
+    program.WaitReady();
+    ProgramWindow marks(place.Dir, L"Editor", L"Tom & Jerry_1", true);
+    ProgramWindow first(place.Dir, L"Editor", L"Unbenannt", true);
+    ProgramWindow second(place.Dir, L"Editor", L"Unbenannt", true);
+    ProgramWindow plain(place.Dir, L"Anders", L"Unten");
+    plain.ToForeground();
+
+    const std::wstring marksEntry = ListEntry(L"Tom & Jerry_1", L"Editor", false);
+    const std::wstring secondEntry = ListEntry(L"Unbenannt", L"Editor", false) + L" (2)";
+    const HWND list = OpenList(OpenMenu());
+    ExpectList(list, {{marksEntry, false},
+                      {ListEntry(L"Unbenannt", L"Editor", false), false},
+                      {secondEntry, false},
+                      {L"Alle l\u00F6sen", false}});
+    ExpectAllDownFirst(list, marksEntry);
+    // The numbered entry is one window of the two: it alone comes down.
+    LeftClickAt(ExpectLine(list, secondEntry).Center);
+    Check(WaitFor([&] { return !first.Above() || !second.Above(); }, 10000),
+          "the numbered entry took no window down");
+    Check(first.Above() != second.Above() && marks.Above(),
+          "the numbered entry took more than one window down");
     ExitThroughMenu(program);
 }
 
@@ -359,6 +395,7 @@ const std::vector<Case>& RulesCases() {
         {"rule-removed-takes-the-programs-windows-down", RuleRemoved},
         {"windows-open-at-the-start-and-a-title-pattern", OpenAtTheStartWithATitlePattern},
         {"the-list-of-windows-on-top", TheListOfWindowsOnTop},
+        {"the-list-shows-titles-as-they-are", TheListShowsTitlesAsTheyAre},
         {"aktiv-off-applies-no-rule", AktivOffAppliesNoRule},
         {"damaged-rule-line-is-told-and-kept", DamagedRuleLine},
         {"ruled-window-taken-down-with-the-hotkey-stays-down", TakenDownWithTheHotKey},

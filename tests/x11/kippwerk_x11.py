@@ -547,6 +547,26 @@ class Desktop:
             first = lines if first is None else first
         return first
 
+    def lines_on_screen(self, window: Window, shot: Path,
+                        wanted: Callable[[list[str]], bool]) -> list[str]:
+        """The window's lines of text as read off a screenshot (tesseract on its
+        area, enlarged), blanks squeezed; read enlarged the next way until the
+        lines are as `wanted` says, as tesseract now and then misreads a letter."""
+        if not self.screenshot(shot):
+            return []
+        crop = shot.with_name(shot.stem + "-crop.png")
+        first: list[str] | None = None
+        for enlarge in (["-scale", "400%"], ["-resize", "400%"], ["-scale", "600%"]):
+            self.run(["convert", shot, "-crop", f"{window.width}x{window.height}+{window.x}+"
+                      f"{window.y}", "+repage", *enlarge, crop])
+            read = self.run(["tesseract", crop, "-", "-l", "eng", "--psm", "6"])
+            lines = [" ".join(line.split()) for line in read.stdout.splitlines()]
+            lines = [line for line in lines if line]
+            if wanted(lines):
+                return lines
+            first = lines if first is None else first
+        return first or []
+
     def set_layout(self, layout: str, variant: str = "") -> bool:
         return self.run(["setxkbmap", layout, *(["-variant", variant] if variant else [])]
                         ).returncode == 0

@@ -1,7 +1,8 @@
 """Programs kept on top by rule: the rule made and ended from the menu, the
 windows that rules put on top as they appear and at the start, the list of the
-windows on top with its take-down and "Alle lösen", "Aktiv" off, a hand-written
-rule with a title pattern and a damaged rule line."""
+windows on top with its take-down and "Alle lösen", its titles shown as they
+are, "Aktiv" off, a hand-written rule with a title pattern and a damaged rule
+line."""
 
 import kippwerk_x11 as kx
 from kippwerk_x11 import check, ini_lines, wait_for
@@ -136,7 +137,7 @@ def test_titles_written_the_old_way_read_right(kw, desktop, tree):
     check(not desktop.is_above(kitchen), "a title the pattern does not match stays down")
     check(desktop.activate(kitchen), "the window was not activated")
     head = head_after_opening(kw, desktop)
-    check(head[2:4] == [f"    [x] B\u00fcro 1 {DASH} XTerm (per Regel)",
+    check(head[4:6] == [f"    [x] B\u00fcro 1 {DASH} XTerm (per Regel)",
                         f"    [x] B\u00fcro 2 {DASH} XTerm (per Regel)"],
           f"the list shows the titles as written: {head}")
     kw.exit_through_menu()
@@ -158,29 +159,69 @@ def test_the_list_of_windows_on_top(kw, desktop, tree, shots):
     check(desktop.activate(plain), "the plain window was not activated")
     head = head_after_opening(kw, desktop)
     check(head == [program_item("Anders", False), ">>> Immer im Vordergrund",
-                   f"    [x] Rechner {DASH} Rechner (per Regel)",
-                   f"        Eigenes oben {DASH} Fremd", "    ---", "        Alle lösen", "---"],
+                   "        Alle lösen", "    ---", f"    [x] Rechner {DASH} Rechner (per Regel)",
+                   f"        Eigenes oben {DASH} Fremd", "---"],
           f"the list shows exactly the windows on top: {head}")
-    # The first entry: the submenu is the second item, its first entry the ruled window.
+    # The first entry: the submenu is the second item, its first entry, after
+    # "Alle lösen" and the separator, the ruled window.
     check(desktop.open_menu(), "the menu does not open")
     desktop.key("Down", "Down", "Right")
     check(wait_for(lambda: menus_open(desktop) == 2, 10), "the submenu does not open")
     desktop.screenshot(shots / "rules-list.png")
-    desktop.key("Return")
+    desktop.key("Down", "Return")
     check(wait_for(lambda: not desktop.is_above(ruled), 10), "the chosen window comes down")
     check(desktop.activate(ruled), "the ruled window was not activated")
     check(desktop.activate(plain), "the plain window was not activated")
     head = head_after_opening(kw, desktop)
-    check(head[2:4] == [f"        Eigenes oben {DASH} Fremd", "    ---"],
+    check(head[2:] == ["        Alle lösen", "    ---", f"        Eigenes oben {DASH} Fremd",
+                       "---"],
           f"taken down by the user, the ruled window stays down: {head}")
+    # "Alle lösen" is the submenu's first item.
     check(desktop.open_menu(), "the menu does not open")
-    desktop.key("Down", "Down", "Right", "Down", "Return")
+    desktop.key("Down", "Down", "Right", "Return")
     check(wait_for(lambda: not desktop.is_above(own), 10), "\"Alle lösen\" takes every window down")
     head = head_after_opening(kw, desktop)
     check(head[1:] == [">>> Immer im Vordergrund", "        (keine) (grau)", "---"],
           f"an empty list: {head}")
     check(not desktop.is_above(ruled), "and the ruled window stayed down")
     check(rule_lines(tree) == ["Regel1=Rechner"], "the rule stays")
+    kw.exit_through_menu()
+
+
+def test_the_list_shows_titles_as_they_are_and_tells_equal_ones_apart(kw, desktop, tree, shots):
+    """"&" and "_" in a title are no access keys' marks in the drawn menu,
+    equal titles are numbered in the list's order, and "Alle lösen" comes first."""
+    marks, _ = class_window(desktop, tree, "Editor", "Tom & Jerry_1", above=True)
+    first, _ = class_window(desktop, tree, "Editor", "Unbenannt", above=True)
+    second, _ = class_window(desktop, tree, "Editor", "Unbenannt", above=True)
+    plain, _ = class_window(desktop, tree, "Anders", "Unten")
+    kw.start()
+    check(desktop.activate(plain), "the plain window was not activated")
+    head = head_after_opening(kw, desktop)
+    check(head[1:] == [">>> Immer im Vordergrund", "        Alle lösen", "    ---",
+                       f"        Tom & Jerry_1 {DASH} Editor", f"        Unbenannt {DASH} Editor",
+                       f"        Unbenannt {DASH} Editor (2)", "---"],
+          f"the list: {head}")
+    check(desktop.open_menu(), "the menu does not open")
+    menu = desktop.menu()
+    desktop.key("Down", "Down", "Right")
+    check(wait_for(lambda: menus_open(desktop) == 2, 10), "the submenu does not open")
+    submenu = next(w for w in desktop.top_levels()
+                   if w.type in kx.MENU_WINDOW_TYPES and w.width > 64 and w.id != menu.id)
+    # The chosen line, drawn light on dark, is not read: the first "Unbenannt" is chosen.
+    desktop.key("Down", "Down")
+    lines = desktop.lines_on_screen(submenu, shots / "rules-list-marks.png",
+                                    lambda read: any("Tom & Jerry_1" in line for line in read))
+    tom = next((i for i, line in enumerate(lines) if "Tom & Jerry_1" in line), None)
+    check(tom is not None, f"the drawn list shows the title as it is: {lines}")
+    check(any(line.startswith("Alle") for line in lines[:tom]),
+          f"\"Alle lösen\" is drawn above the entries: {lines}")
+    # The numbered entry, the list's last, is one window of the two: it alone comes down.
+    desktop.key("Down", "Return")
+    check(wait_for(lambda: not desktop.is_above(first) or not desktop.is_above(second), 10),
+          "the numbered entry took no window down")
+    check(desktop.is_above(first) != desktop.is_above(second) and desktop.is_above(marks),
+          "the numbered entry took more than one window down")
     kw.exit_through_menu()
 
 

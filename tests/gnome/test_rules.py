@@ -226,6 +226,21 @@ def test_lines_written_by_hand_while_it_runs_are_kept(gnome, program, menu):
     assert rule_lines(program) == by_hand, "the end of the run kept them"
 
 
+def test_the_rules_items_are_there_before_the_menu_opens(gnome, program, menu):
+    """The top bar sizes the menu as it opens it: the program's item of the
+    window in the foreground is there before, and opening adds nothing."""
+    menu.start()
+    for title, name in (("Rechner eins", "Rechner"),
+                        ("zwei", "Programm-mit-einem-viel-laengeren-Namen")):
+        open_window(gnome, title, name)
+        activate(gnome, title)
+        before = wait_for(f"the item for {name} before the menu opens",
+                          lambda: (lines := menu._lines(menu._layout()[2]))[:1]
+                          == [f"[ ] {program_item(name)}"] and lines)
+        assert menu.head() == before, "the menu changed as it opened"
+    program.stop(menu.proc)
+
+
 def test_rule_removed_takes_the_programs_windows_down(gnome, program, menu):
     menu.start(["[General]", "Sound=0", SECTION, "Regel1=Rechner"])
     open_window(gnome, "Rechner", "Rechner")

@@ -621,6 +621,13 @@ class Session:
             lines += Session._menu_lines((ident, props, children), indent + "    ")
         return lines
 
+    def menu_unopened(self):
+        """The tray menu's lines as they stand before anyone opens the menu."""
+        service, menu = self._menu_path()
+        _, layout = self._call(service, menu, "com.canonical.dbusmenu", "GetLayout", "(iias)",
+                               (0, -1, []))
+        return [line for line, _ in self._menu_lines(layout)]
+
     def menu(self):
         """The tray menu's lines, read as the tray host opens it."""
         service, menu, layout = self._opened_menu()

@@ -115,6 +115,21 @@ def test_lines_written_by_hand_while_it_runs_are_kept(session):
     assert rule_lines(session) == by_hand, "the end of the run kept them"
 
 
+def test_the_rules_items_are_there_before_the_menu_opens(session):
+    """A tray host sizes the menu as it opens it: the program's item of the
+    window in the foreground is there before, and opening adds nothing."""
+    proc = session.start_ready()
+    for caption, program in (("Rechner eins", "Rechner"),
+                             ("zwei", "Programm-mit-einem-viel-laengeren-Namen")):
+        session.open_program_window(caption, program)
+        session.activate(caption)
+        before = wait_for(f"the item for {program} before the menu opens",
+                          lambda: (lines := session.menu_unopened())[:1]
+                          == [program_item(program, False)] and lines)
+        assert session.menu() == before, "the menu changed as it opened"
+    exit_through_menu(session, proc)
+
+
 def test_rule_removed_takes_the_programs_windows_down(session):
     session.settings.write_text(ini("[General]", "Sound=0", SECTION, "Regel1=Rechner"))
     proc = session.start_ready()

@@ -18,8 +18,12 @@ void CompositorWindows::Changed(const std::string& id, std::string title, bool a
     const auto found = ById_.find(id);
     if (found == ById_.end()) return;
     RuledWindow& window = ByHandle_.at(found->second).Window;
-    window.Title = std::move(title);
     window.Above = above;
+    // The helper reports the above state through the same call: only a new
+    // title is the rules' business.
+    if (window.Title == title) return;
+    window.Title = std::move(title);
+    if (OnTitleChanged) OnTitleChanged(found->second);
 }
 
 std::string_view CompositorWindows::Activated(const std::string& id) {

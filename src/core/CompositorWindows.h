@@ -41,6 +41,7 @@ class CompositorWindows : public IRuledWindows {
 
     std::function<void(WindowHandle)> OnAppeared;
     std::function<void(WindowHandle)> OnActivated;
+    std::function<void(WindowHandle)> OnTitleChanged;
     std::function<void(WindowHandle)> OnClosed;
 
     std::vector<RuledWindow> ApplicationWindows() override;

@@ -321,6 +321,10 @@ void TKippF::WindowActivated(WindowHandle window) {
     if (Keeper_) Keeper_->WindowActivated(window);
 }
 
+void TKippF::WindowTitleChanged(WindowHandle window) {
+    if (Keeper_) Keeper_->TitleChanged(window);
+}
+
 void TKippF::WindowClosed(WindowHandle window) {
     if (Keeper_) Keeper_->WindowClosed(window);
 }

@@ -135,6 +135,7 @@ class TKippF {
     // What the platform saw of the windows, for the rules.
     void WindowAppeared(WindowHandle window);
     void WindowActivated(WindowHandle window);
+    void WindowTitleChanged(WindowHandle window);
     void WindowClosed(WindowHandle window);
     const TWindowRules& Rules() const { return Rules_; }
 

@@ -22,7 +22,21 @@ void TRuleKeeper::WindowActivated(WindowHandle window) {
     WindowAppeared(window);
 }
 
+void TRuleKeeper::TitleChanged(WindowHandle window) {
+    if (!Active_ || Rules_.Count() == 0) return;
+    const auto described = Windows_.Describe(window);
+    if (!described) return;
+    if (Rules_.Matches(described->Program, described->Title)) {
+        Apply(*described);
+    } else if (RaisedByRule_.contains(window) && described->Above &&
+               Windows_.SetAbove(window, false)) {
+        RaisedByRule_.erase(window);
+    }
+}
+
 void TRuleKeeper::UserSet(WindowHandle window, bool above) {
+    // Up or down, the window's state is the user's now.
+    RaisedByRule_.erase(window);
     if (above)
         TakenDown_.erase(window);
     else
@@ -50,7 +64,8 @@ void TRuleKeeper::RulesChanged(const TWindowRules& before) {
 
 void TRuleKeeper::Apply(const RuledWindow& window) {
     if (window.Above || TakenDown_.contains(window.Window)) return;
-    if (Rules_.Matches(window.Program, window.Title)) Windows_.SetAbove(window.Window, true);
+    if (Rules_.Matches(window.Program, window.Title) && Windows_.SetAbove(window.Window, true))
+        RaisedByRule_.insert(window.Window);
 }
 
 }  // namespace kippwerk

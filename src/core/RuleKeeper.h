@@ -1,6 +1,7 @@
 #pragma once
-// TRuleKeeper: puts the windows of ruled programs on top as they appear and as
-// they are activated, and remembers which of them the user took down.
+// TRuleKeeper: puts the windows of ruled programs on top as they appear, as
+// they are activated and as their titles come to match, and remembers which of
+// them the user took down and which of them a rule put up.
 
 #include <optional>
 #include <string>
@@ -50,7 +51,14 @@ class TRuleKeeper {
     void WindowAppeared(WindowHandle window);
     // A ruled window that went down by itself goes up again here.
     void WindowActivated(WindowHandle window);
-    void WindowClosed(WindowHandle window) { TakenDown_.erase(window); }
+    // A window whose title comes to match goes up; one that a rule put up goes
+    // down when its title stops matching. One the user put up, or one that was
+    // on top before a rule put it there, is not the rule's to take down.
+    void TitleChanged(WindowHandle window);
+    void WindowClosed(WindowHandle window) {
+        TakenDown_.erase(window);
+        RaisedByRule_.erase(window);
+    }
     // The user put a window up or down: one taken down stays down until it
     // closes, whatever the rules say.
     void UserSet(WindowHandle window, bool above);
@@ -70,6 +78,8 @@ class TRuleKeeper {
     const TWindowRules& Rules_;
     bool Active_ = true;
     std::unordered_set<WindowHandle> TakenDown_;
+    // Put up by a rule and not touched by the user since.
+    std::unordered_set<WindowHandle> RaisedByRule_;
 };
 
 }  // namespace kippwerk

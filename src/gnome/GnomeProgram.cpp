@@ -148,6 +148,7 @@ class GnomeWay : public TrayWay {
         };
         Ruled_.OnAppeared = [&form](WindowHandle window) { form.WindowAppeared(window); };
         Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
+        Ruled_.OnTitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); };
         Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
         if (Switch_.Outcome()) Apply(*Switch_.Outcome());
     }

@@ -85,6 +85,7 @@ class KWinWay : public TrayWay {
         HotKeys_.OnGrabLost = [&form](std::uint16_t) { form.HotKeyLost(); };
         Ruled_.OnAppeared = [&form](WindowHandle window) { form.WindowAppeared(window); };
         Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
+        Ruled_.OnTitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); };
         Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
     }
 

@@ -124,6 +124,7 @@ int Run(HINSTANCE instance, THotKeyText& hotKeyText, KeyboardLayouts& layouts) {
         windowEvents.emplace(WindowEvents::Handlers{
             .Shown = [&form](WindowHandle window) { form.WindowAppeared(window); },
             .Foreground = [&form](WindowHandle window) { form.WindowActivated(window); },
+            .TitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); },
             .Destroyed = [&form](WindowHandle window) { form.WindowClosed(window); },
         });
 

@@ -36,7 +36,8 @@ WindowEvents::WindowEvents(Handlers handlers)
     : Handlers_(std::move(handlers)),
       Registration_(this),
       Foreground_(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND),
-      Objects_(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW) {}
+      Objects_(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW),
+      NameChange_(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE) {}
 
 WindowEvents::~WindowEvents() {
     StopTimer();
@@ -58,6 +59,10 @@ void CALLBACK WindowEvents::Receive(HWINEVENTHOOK, DWORD event, HWND window, LON
             break;
         case EVENT_SYSTEM_FOREGROUND:
             if (self.Handlers_.Foreground) self.Handlers_.Foreground(handle);
+            break;
+        case EVENT_OBJECT_NAMECHANGE:
+            if (TopLevel(window) && self.Handlers_.TitleChanged)
+                self.Handlers_.TitleChanged(handle);
             break;
         case EVENT_OBJECT_DESTROY:
             if (self.Handlers_.Destroyed) self.Handlers_.Destroyed(handle);

@@ -1,6 +1,6 @@
 #pragma once
 // What the desktop tells of other programs' windows as it happens: a window
-// created or shown, brought to the foreground, destroyed. Out-of-context event
+// created or shown, brought to the foreground, retitled, destroyed. Out-of-context event
 // hooks: the events arrive as messages of this thread's loop, and nothing runs
 // while none come.
 
@@ -19,6 +19,8 @@ class WindowEvents {
         // A top-level window became visible.
         std::function<void(WindowHandle)> Shown;
         std::function<void(WindowHandle)> Foreground;
+        // A top-level window's title changed.
+        std::function<void(WindowHandle)> TitleChanged;
         std::function<void(WindowHandle)> Destroyed;
     };
 
@@ -81,6 +83,7 @@ class WindowEvents {
     Hook Foreground_;
     // Created, destroyed, shown: three events in a row.
     Hook Objects_;
+    Hook NameChange_;
 };
 
 }  // namespace kippwerk

@@ -65,6 +65,7 @@ class X11Way : public TrayWay {
         HotKeys_.OnKeyboardChanged = std::move(layoutChanged);
         Ruled_.OnAppeared = [&form](WindowHandle window) { form.WindowAppeared(window); };
         Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
+        Ruled_.OnTitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); };
         Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
         Ruled_.Watch();
         Events_.emplace(X_, [this](const xcb_generic_event_t& event) {

@@ -140,15 +140,20 @@ void XRuledWindows::WatchWindow(xcb_window_t window) {
 
 bool XRuledWindows::Shown(xcb_atom_t property) const {
     auto* ewmh = X_.Ewmh();
-    return property == ewmh->_NET_WM_STATE || property == ewmh->_NET_WM_NAME ||
-           property == XCB_ATOM_WM_NAME || property == XCB_ATOM_WM_CLASS;
+    return property == ewmh->_NET_WM_STATE || IsTitle(property) || property == XCB_ATOM_WM_CLASS;
+}
+
+bool XRuledWindows::IsTitle(xcb_atom_t property) const {
+    return property == X_.Ewmh()->_NET_WM_NAME || property == XCB_ATOM_WM_NAME;
 }
 
 void XRuledWindows::HandleEvent(const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (notify.window != X_.Root()) {
-        if (Known_.contains(notify.window) && Shown(notify.atom) && OnChanged) OnChanged();
+        if (!Known_.contains(notify.window)) return;
+        if (IsTitle(notify.atom) && OnTitleChanged) OnTitleChanged(notify.window);
+        if (Shown(notify.atom) && OnChanged) OnChanged();
         return;
     }
     auto* ewmh = X_.Ewmh();

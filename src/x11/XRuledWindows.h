@@ -37,6 +37,8 @@ class XRuledWindows : public IRuledWindows {
 
     std::function<void(WindowHandle)> OnAppeared;
     std::function<void(WindowHandle)> OnActivated;
+    // A listed window's _NET_WM_NAME or WM_NAME changed.
+    std::function<void(WindowHandle)> OnTitleChanged;
     std::function<void(WindowHandle)> OnClosed;
     // What the menu's rules' items show changed: the active window, the list
     // of windows, or a listed window's program, title or above state.
@@ -47,6 +49,7 @@ class XRuledWindows : public IRuledWindows {
     void WatchWindow(xcb_window_t window);
     // A listed window's property that the menu shows.
     bool Shown(xcb_atom_t property) const;
+    bool IsTitle(xcb_atom_t property) const;
     // Every window's description in one round trip; nothing for those that are
     // not an application's.
     std::vector<std::optional<RuledWindow>> DescribeAll(const std::vector<xcb_window_t>& windows);

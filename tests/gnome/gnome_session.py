@@ -189,11 +189,12 @@ class Session:
 
     # --- up and down ----------------------------------------------------------
 
-    def start(self, args, log: Path, env=None, stdout=None) -> subprocess.Popen:
+    def start(self, args, log: Path, env=None, stdout=None,
+              stdin=subprocess.DEVNULL) -> subprocess.Popen:
         proc = subprocess.Popen(
             [str(a) for a in args],
             env={**self.env, **(env or {})},
-            stdin=subprocess.DEVNULL,
+            stdin=stdin,
             stdout=stdout or open(log, "ab"),
             stderr=open(log, "ab"),
         )

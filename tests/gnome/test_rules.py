@@ -11,6 +11,7 @@ window's class."""
 
 from __future__ import annotations
 
+import subprocess
 import sys
 
 import pytest
@@ -37,9 +38,19 @@ def open_window(gnome, title: str, program: str) -> None:
     """A native window of `program`; returns once the Shell has it (a window
     kept above may keep it from the focus)."""
     proc = gnome.start([sys.executable, HERE / "testwindow.py", title, program],
-                       gnome.root / "testwindow.log", env={"GDK_BACKEND": "wayland"})
+                       gnome.root / "testwindow.log", env={"GDK_BACKEND": "wayland"},
+                       stdin=subprocess.PIPE)
     gnome.case_programs.append((proc, title))
     wait_for(f"'{title}' to open", lambda: gnome.window(title)[0])
+
+
+def retitle(gnome, title: str, new: str) -> None:
+    """The window's program gives it a new title (a browser switching tabs)."""
+    index, proc = next((i, p) for i, (p, t) in enumerate(gnome.case_programs) if t == title)
+    proc.stdin.write(f"{new}\n".encode())
+    proc.stdin.flush()
+    gnome.case_programs[index] = (proc, new)
+    wait_for(f"'{title}' retitled '{new}'", lambda: gnome.window(new)[0])
 
 
 def activate(gnome, title: str) -> None:
@@ -399,6 +410,31 @@ def test_taken_down_with_the_hotkey_stays_down_while_new_ones_go_up(gnome, progr
     open_window(gnome, "Rechner zwei", "Rechner")
     up(gnome, "Rechner zwei")
     assert not gnome.above("Rechner eins"), "the window the user took down stays down"
+
+
+def test_a_title_pattern_follows_the_title(gnome, program, menu):
+    """A window whose title comes to match goes up, and down again when it
+    stops matching; one the user put up by hand stays."""
+    open_window(gnome, "Nachrichten", "Rechner")
+    open_window(gnome, "Team-Besprechung", "Rechner")
+    menu.start([SECTION, "Regel1=Rechner | *Besprechung*"])
+    up(gnome, "Team-Besprechung")
+    assert not gnome.above("Nachrichten"), "a window whose title does not match stays down"
+    retitle(gnome, "Nachrichten", "Besprechung am Montag")
+    up(gnome, "Besprechung am Montag")
+    retitle(gnome, "Besprechung am Montag", "Nachrichten")
+    down(gnome, "Nachrichten")
+    # The user takes the ruled window down and puts it up again with the hotkey.
+    activate(gnome, "Team-Besprechung")
+    gnome.tap(*CTRL_ALT_T)
+    down(gnome, "Team-Besprechung")
+    gnome.tap(*CTRL_ALT_T)
+    up(gnome, "Team-Besprechung")
+    retitle(gnome, "Team-Besprechung", "Nachrichten zwei")
+    # The positive control: a title change that must act, after the one that must not.
+    retitle(gnome, "Nachrichten", "Besprechung am Dienstag")
+    up(gnome, "Besprechung am Dienstag")
+    assert gnome.above("Nachrichten zwei"), "the window the user put up stays up"
 
 
 def test_the_extension_switched_off_and_on_reports_its_windows_anew(gnome, program, menu):

@@ -161,11 +161,11 @@ class Session:
 
     # --- up and down ----------------------------------------------------------
 
-    def start(self, args, log: Path, env=None, fds=()) -> subprocess.Popen:
+    def start(self, args, log: Path, env=None, fds=(), stdin=subprocess.DEVNULL) -> subprocess.Popen:
         proc = subprocess.Popen(
             [str(a) for a in args],
             env={**self.env, **(env or {})},
-            stdin=subprocess.DEVNULL,
+            stdin=stdin,
             stdout=open(log, "wb"),
             stderr=subprocess.STDOUT,
             pass_fds=fds,
@@ -369,8 +369,18 @@ class Session:
         under XWayland, where it asks to be kept above itself when `above`)."""
         self.window_procs[caption] = self.start(
             [self.build.testwindow, caption, program, *(["above"] if above else [])],
-            self.root / f"window-{caption}.log", env={"QT_QPA_PLATFORM": "xcb"} if above else None)
+            self.root / f"window-{caption}.log", env={"QT_QPA_PLATFORM": "xcb"} if above else None,
+            stdin=subprocess.PIPE)
         wait_for(caption, lambda: caption in self.windows())
+
+    def retitle(self, caption, title):
+        """The program of a window opened with open_program_window gives it a
+        new title (a browser switching tabs)."""
+        proc = self.window_procs.pop(caption)
+        proc.stdin.write(f"{title}\n".encode())
+        proc.stdin.flush()
+        self.window_procs[title] = proc
+        wait_for(f"{caption} retitled {title}", lambda: title in self.windows())
 
     def close_window(self, caption):
         proc = self.window_procs.pop(caption)

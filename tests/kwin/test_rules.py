@@ -249,6 +249,35 @@ def test_damaged_rule_line_is_told_and_kept(session):
     exit_through_menu(session, proc)
 
 
+def test_a_title_pattern_follows_the_title(session):
+    """A window whose title comes to match goes up, and down again when it
+    stops matching; one the user put up by hand, or one on top before, stays."""
+    session.settings.write_text(ini(SECTION, "Regel1=Rechner | *Besprechung*"))
+    session.open_program_window("Nachrichten", "Rechner")
+    session.open_program_window("Team-Besprechung", "Rechner")
+    session.open_program_window("Besprechung vorher", "Rechner", above=True)
+    proc = session.start_ready()
+    wait_above(session, "Team-Besprechung")
+    assert not above(session, "Nachrichten"), "a window whose title does not match stays down"
+    session.retitle("Nachrichten", "Besprechung am Montag")
+    wait_above(session, "Besprechung am Montag")
+    session.retitle("Besprechung am Montag", "Nachrichten")
+    wait_above(session, "Nachrichten", False)
+    # The user takes the ruled window down and puts it up again with the hotkey.
+    session.activate("Team-Besprechung")
+    for wanted in (False, True):
+        session.press()
+        wait_above(session, "Team-Besprechung", wanted)
+    session.retitle("Team-Besprechung", "Nachrichten zwei")
+    session.retitle("Besprechung vorher", "Nachrichten vorher")
+    # The positive control: a title change that must act, after those that must not.
+    session.retitle("Nachrichten", "Besprechung am Dienstag")
+    wait_above(session, "Besprechung am Dienstag")
+    assert above(session, "Nachrichten zwei"), "the window the user put up stays up"
+    assert above(session, "Nachrichten vorher"), "the window on top before the rule stays up"
+    exit_through_menu(session, proc)
+
+
 def test_taken_down_with_the_hotkey_stays_down_until_closed(session):
     session.settings.write_text(ini(SECTION, "Regel1=Rechner"))
     proc = session.start_ready()

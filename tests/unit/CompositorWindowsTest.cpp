@@ -62,6 +62,19 @@ TEST_F(CompositorWindowsTest, AWindowThatWentDownByItselfGoesUpWhenActivated) {
     EXPECT_EQ(windows.Describe(windows.Active())->Title, "Rechner – neu");
 }
 
+// The helper reports the above state and the title through one call.
+TEST_F(CompositorWindowsTest, OnlyANewTitleIsToldAsATitleChange) {
+    std::vector<WindowHandle> retitled;
+    windows.OnTitleChanged = [&retitled](WindowHandle w) { retitled.push_back(w); };
+    windows.Appeared("a", "Rechner", "Nachrichten", false);
+    const auto handle = windows.ApplicationWindows()[0].Window;
+    windows.Changed("a", "Nachrichten", true);
+    windows.Changed("a", "Besprechung", true);
+    windows.Changed("b", "Besprechung", false);  // never reported
+    EXPECT_THAT(retitled, ElementsAre(handle));
+    EXPECT_EQ(windows.Describe(handle)->Title, "Besprechung");
+}
+
 TEST_F(CompositorWindowsTest, ATakenDownWindowStaysDownUntilItCloses) {
     windows.Appeared("a", "Rechner", "Rechner", true);
     const auto handle = windows.ApplicationWindows()[0].Window;

@@ -90,6 +90,64 @@ TEST_F(RuleKeeperTest, TheUsersFlipBackUpAndANewRuleUndoATakeDown) {
     EXPECT_THAT(windows.Calls, ElementsAre("up 1"));
 }
 
+// A title that changes under a rule with a title pattern.
+struct TitleCase {
+    const char* Name;
+    const char* StartTitle;
+    bool StartAbove;
+    // After the window appeared the user took it down and put it up again.
+    bool UserFlippedBack;
+    bool Active;
+    const char* NewTitle;
+    std::vector<std::string> Calls;  // what the title change did
+};
+
+class RuleKeeperTitleTest : public RuleKeeperTest,
+                            public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(RuleKeeperTitleTest, FollowsTheTitle) {
+    const TitleCase& c = GetParam();
+    LoadRules({"Regel1=firefox | *Besprechung*"});
+    windows.Add(1, "firefox", c.StartTitle, c.StartAbove);
+    keeper.WindowAppeared(1);
+    if (c.UserFlippedBack) {
+        keeper.UserSet(1, false);
+        keeper.UserSet(1, true);
+    }
+    keeper.SetActive(c.Active);
+    windows.Calls.clear();
+    windows.Windows.at(1).Title = c.NewTitle;
+    keeper.TitleChanged(1);
+    EXPECT_EQ(windows.Calls, c.Calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, RuleKeeperTitleTest,
+    ::testing::Values(
+        TitleCase{"ComesToMatch", "Nachrichten", false, false, true, "Team-Besprechung", {"up 1"}},
+        TitleCase{
+            "StopsMatching", "Team-Besprechung", false, false, true, "Nachrichten", {"down 1"}},
+        TitleCase{
+            "StopsMatchingPutUpByUser", "Team-Besprechung", false, true, true, "Nachrichten", {}},
+        TitleCase{
+            "StopsMatchingOnTopBefore", "Team-Besprechung", true, false, true, "Nachrichten", {}},
+        TitleCase{"StillMatches", "Team-Besprechung", false, false, true, "Besprechung 2", {}},
+        TitleCase{"ComesToMatchWhileOff", "Nachrichten", false, false, false, "Besprechung", {}},
+        TitleCase{"StopsMatchingWhileOff", "Besprechung", false, false, false, "Nachrichten", {}}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(RuleKeeperTest, AWindowTakenDownByItsTitleComesBackWithIt) {
+    LoadRules({"Regel1=firefox | *Besprechung*"});
+    windows.Add(1, "firefox", "Besprechung");
+    keeper.WindowAppeared(1);
+    for (const char* title : {"Nachrichten", "Besprechung", "Nachrichten"}) {
+        windows.Windows.at(1).Title = title;
+        keeper.TitleChanged(1);
+    }
+    keeper.TitleChanged(2);  // not there: nothing
+    EXPECT_THAT(windows.Calls, ElementsAre("up 1", "down 1", "up 1", "down 1"));
+}
+
 TEST(RulesMenuTest, HeadForForegroundAndWindowsOnTop) {
     TWindowRules rules;
     TIniFile ini(std::make_unique<MemoryRules>(std::vector<std::string>{"Regel1=Rechner"}));

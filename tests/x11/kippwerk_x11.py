@@ -480,6 +480,10 @@ class Desktop:
         self.xhelper("set-active", hex(window))
         return wait_for(lambda: self.active_window() == window, 10)
 
+    def retitle(self, window: int, title: str) -> bool:
+        """The window's program gives it a new title (a browser switching tabs)."""
+        return self.xhelper("retitle", hex(window), title).returncode == 0
+
     def press_until(self, done: Callable[[], object], press: Callable[[], object],
                     tries: int = 5, each: float = 3) -> bool:
         """Presses as a person does after a new keyboard map: again when nothing

@@ -124,6 +124,34 @@ def test_windows_open_at_the_start_and_a_title_pattern(kw, desktop, tree):
     kw.exit_through_menu()
 
 
+def test_a_title_pattern_follows_the_title(kw, desktop, tree):
+    """A window whose title comes to match goes up, and down again when it
+    stops matching; one the user put up by hand, or one on top before, stays."""
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner | *Besprechung*"))
+    tab, _ = class_window(desktop, tree, "Rechner", "Nachrichten")
+    by_hand, _ = class_window(desktop, tree, "Rechner", "Team-Besprechung")
+    before, _ = class_window(desktop, tree, "Rechner", "Besprechung vorher", above=True)
+    kw.start()
+    check(wait_for(lambda: desktop.is_above(by_hand), 10), "the matching window goes up")
+    check(not desktop.is_above(tab), "a window whose title does not match stays down")
+    check(desktop.retitle(tab, "Besprechung am Montag"), "the title did not change")
+    check(wait_for(lambda: desktop.is_above(tab), 10), "a title that comes to match puts it up")
+    check(desktop.retitle(tab, "Nachrichten"), "the title did not change")
+    check(wait_for(lambda: not desktop.is_above(tab), 10), "a title that stops matching takes it down")
+    # The user takes the ruled window down and puts it up again with the hotkey.
+    for above in (False, True):
+        check(desktop.flips(by_hand, "ctrl+alt+t"), "the hotkey did not flip the window")
+        check(desktop.is_above(by_hand) == above, f"the hotkey flipped it the wrong way: {above}")
+    for window in (by_hand, before):
+        check(desktop.retitle(window, "Nachrichten"), "the title did not change")
+    # The positive control: a title change that must act, after those that must not.
+    check(desktop.retitle(tab, "Besprechung am Dienstag"), "the title did not change")
+    check(wait_for(lambda: desktop.is_above(tab), 10), "the title came to match again")
+    check(desktop.is_above(by_hand), "the window the user put up stays up")
+    check(desktop.is_above(before), "the window on top before the rule stays up")
+    kw.exit_through_menu()
+
+
 def test_titles_written_the_old_way_read_right(kw, desktop, tree):
     """Xlib programs such as xterm write their title only in WM_NAME, as
     Latin-1 or as compound text: it matches a pattern and shows as written."""

@@ -173,6 +173,18 @@ int SetActive(const Connection& x, const char* id) {
     return x.Sync() ? 0 : 2;
 }
 
+// The window's new title, written as a toolkit writes it when a program (a
+// browser switching tabs) retitles its window.
+int Retitle(const Connection& x, const char* id, const std::string& title) {
+    const auto window = static_cast<xcb_window_t>(std::strtoul(id, nullptr, 0));
+    const auto size = static_cast<std::uint32_t>(title.size());
+    xcb_change_property(x.Get(), XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_NAME"),
+                        x.Atom("UTF8_STRING"), 8, size, title.c_str());
+    xcb_change_property(x.Get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                        8, size, title.c_str());
+    return x.Sync() ? 0 : 2;
+}
+
 int PlainWm(const Connection& x, bool above) {
     xcb_connection_t* c = x.Get();
     const xcb_window_t check = xcb_generate_id(c);
@@ -407,6 +419,7 @@ int Run(int argc, char* argv[]) {
     if (command == "bell-volumes") return Bells(x, true);
     if (command == "typed-window" && argc == 4) return TypedWindow(x, argv[2], argv[3]);
     if (command == "set-active" && argc == 3) return SetActive(x, argv[2]);
+    if (command == "retitle" && argc == 4) return Retitle(x, argv[2], argv[3]);
     if (command == "class-window" && (argc == 4 || argc == 5)) {
         const std::string how = argc == 5 ? argv[4] : "";
         return ClassWindow(x, argv[2], argv[3], how == "above",
@@ -427,7 +440,7 @@ int main(int argc, char* argv[]) {
                      "usage: xhelper bells|grab|presses|tray|wm|ctrl-alt KEYCODE|"
                      "windows class|name VALUE|state WINDOW|active|pointer|keycode LETTER|"
                      "num-lock|hold MASK KEY|bell-volumes|typed-window TYPE TITLE|"
-                     "set-active WINDOW|plain-wm [above]|"
+                     "set-active WINDOW|retitle WINDOW TITLE|plain-wm [above]|"
                      "class-window CLASS TITLE [above|latin1|compound]\n");
         return 2;
     }

@@ -54,7 +54,8 @@ class TRuleKeeper {
     // Every window there is: at the start, and when a rule is made.
     void ApplyAll();
     void WindowAppeared(WindowHandle window);
-    // A ruled window that went down by itself goes up again here.
+    // A ruled window that went down unreported (a Windows program dropping its
+    // own topmost band) goes up again here.
     void WindowActivated(WindowHandle window);
     // Its mark goes too: a window shown again later is a new one.
     void WindowClosed(WindowHandle window) { Release(window); }

@@ -4,13 +4,20 @@
 
 namespace kippwerk {
 
+CompositorWindows::CompositorWindows(Send send, const std::filesystem::path& folder)
+    : Send_(std::move(send)) {
+    if (!folder.empty()) Marks_.emplace(folder / "kippwerk-taken-down");
+}
+
 std::string_view CompositorWindows::Appeared(const std::string& id, std::string program,
                                              std::string title, bool above) {
     if (id.empty() || program.empty()) return {};
     auto [found, isNew] = ById_.try_emplace(id, Next_);
     if (isNew) ++Next_;
     const WindowHandle handle = found->second;
-    ByHandle_[handle] = Known{id, RuledWindow{handle, std::move(program), std::move(title), above}};
+    const bool marked = Marks_ && Marks_->Has(id);
+    ByHandle_[handle] =
+        Known{id, RuledWindow{handle, std::move(program), std::move(title), above, marked}};
     return Answer(handle, OnAppeared);
 }
 
@@ -18,12 +25,13 @@ void CompositorWindows::Changed(const std::string& id, std::string title, bool a
     const auto found = ById_.find(id);
     if (found == ById_.end()) return;
     RuledWindow& window = ByHandle_.at(found->second).Window;
+    // Kippwerk's own changes were noted as they were sent.
+    const bool flipped = window.Above != above;
     window.Above = above;
-    // The helper reports the above state through the same call: only a new
-    // title is the rules' business.
-    if (window.Title == title) return;
+    const bool retitled = window.Title != title;
     window.Title = std::move(title);
-    if (OnTitleChanged) OnTitleChanged(found->second);
+    if (flipped && OnAboveChanged) OnAboveChanged(found->second, above);
+    if (retitled && OnTitleChanged) OnTitleChanged(found->second);
 }
 
 std::string_view CompositorWindows::Activated(const std::string& id) {
@@ -37,15 +45,22 @@ std::string_view CompositorWindows::Activated(const std::string& id) {
 void CompositorWindows::Closed(const std::string& id) {
     const auto found = ById_.find(id);
     if (found == ById_.end()) return;
-    const WindowHandle handle = found->second;
-    if (OnClosed) OnClosed(handle);
-    if (Active_ == handle) Active_ = 0;
-    ByHandle_.erase(handle);
-    ById_.erase(found);
+    if (Marks_) Marks_->Set(id, false);
+    Drop(ByHandle_.find(found->second));
 }
 
+// Windows the helper no longer reports may be there still, under the same
+// ids when it reports them again: their marks stay.
 void CompositorWindows::Forget() {
-    while (!ByHandle_.empty()) Closed(ByHandle_.begin()->second.Id);
+    while (!ByHandle_.empty()) Drop(ByHandle_.begin());
+}
+
+void CompositorWindows::Drop(std::map<WindowHandle, Known>::iterator known) {
+    const WindowHandle handle = known->first;
+    if (OnClosed) OnClosed(handle);
+    if (Active_ == handle) Active_ = 0;
+    ById_.erase(known->second.Id);
+    ByHandle_.erase(known);
 }
 
 std::vector<RuledWindow> CompositorWindows::ApplicationWindows() {
@@ -72,6 +87,14 @@ bool CompositorWindows::SetAbove(WindowHandle window, bool above) {
     // The helper reports the state the window really took.
     found->second.Window.Above = above;
     return true;
+}
+
+void CompositorWindows::MarkTakenDown(WindowHandle window, bool taken) {
+    const auto found = ByHandle_.find(window);
+    if (found == ByHandle_.end()) return;
+    found->second.Window.TakenDown = taken;
+    // Unsaved, the mark still holds while this Kippwerk runs: the keeper keeps it too.
+    if (Marks_) Marks_->Set(found->second.Id, taken);
 }
 
 std::string_view CompositorWindows::Answer(WindowHandle window,

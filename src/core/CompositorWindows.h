@@ -7,6 +7,7 @@
 // being answered goes up through the answer, without a second call; any other
 // change is sent.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "RuleKeeper.h"
+#include "TakenDownMarks.h"
 
 namespace kippwerk {
 
@@ -24,6 +26,9 @@ class CompositorWindows : public IRuledWindows {
     // Sends a change to the helper; false when it cannot be sent.
     using Send = std::function<bool(const std::string& id, bool above)>;
     explicit CompositorWindows(Send send) : Send_(std::move(send)) {}
+    // Marks of windows taken down kept in a file in this folder, for the next
+    // run too; none without a folder.
+    CompositorWindows(Send send, const std::filesystem::path& folder);
 
     // The helper's reports. Those that may bring a rule's change return the
     // answer for the helper: "above", "normal", or empty to leave the window alone.
@@ -43,10 +48,13 @@ class CompositorWindows : public IRuledWindows {
     std::function<void(WindowHandle)> OnActivated;
     std::function<void(WindowHandle)> OnTitleChanged;
     std::function<void(WindowHandle)> OnClosed;
+    // A reported window's above state changed other than as Kippwerk set it.
+    std::function<void(WindowHandle, bool)> OnAboveChanged;
 
     std::vector<RuledWindow> ApplicationWindows() override;
     std::optional<RuledWindow> Describe(WindowHandle window) override;
     bool SetAbove(WindowHandle window, bool above) override;
+    void MarkTakenDown(WindowHandle window, bool taken) override;
 
   private:
     struct Known {
@@ -55,6 +63,8 @@ class CompositorWindows : public IRuledWindows {
     };
     // Runs `report` while the helper waits for an answer about `window`.
     std::string_view Answer(WindowHandle window, const std::function<void(WindowHandle)>& report);
+    // What was told of the window no longer holds; its mark stays.
+    void Drop(std::map<WindowHandle, Known>::iterator known);
 
     Send Send_;
     // In the order the windows appeared, which is the order they are listed in.
@@ -64,6 +74,7 @@ class CompositorWindows : public IRuledWindows {
     WindowHandle Active_ = 0;
     WindowHandle Answering_ = 0;
     std::optional<bool> Wanted_;
+    std::optional<TakenDownMarks> Marks_;
 };
 
 }  // namespace kippwerk

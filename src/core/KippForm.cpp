@@ -329,6 +329,10 @@ void TKippF::WindowClosed(WindowHandle window) {
     if (Keeper_) Keeper_->WindowClosed(window);
 }
 
+void TKippF::WindowAboveChanged(WindowHandle window, bool above) {
+    if (Keeper_) Keeper_->AboveChanged(window, above);
+}
+
 void TKippF::ProgramRuleClick() {
     if (!Keeper_ || !MenuForeground_ || !IniFile || !P_.RuledWindows->KeepsAbove()) return;
     const std::string program = MenuForeground_->Program;

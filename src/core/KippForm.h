@@ -137,6 +137,8 @@ class TKippF {
     void WindowActivated(WindowHandle window);
     void WindowTitleChanged(WindowHandle window);
     void WindowClosed(WindowHandle window);
+    // Anyone put the window up or took it down.
+    void WindowAboveChanged(WindowHandle window, bool above);
     const TWindowRules& Rules() const { return Rules_; }
 
     THotKey HotKey1;

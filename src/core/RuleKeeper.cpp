@@ -38,14 +38,34 @@ void TRuleKeeper::UserSet(WindowHandle window, bool above) {
     // Up or down, the window's state is the user's now.
     RaisedByRule_.erase(window);
     if (above)
-        TakenDown_.erase(window);
+        Release(window);
     else
-        TakenDown_.insert(window);
+        TakeDown(window);
+}
+
+void TRuleKeeper::AboveChanged(WindowHandle window, bool above) {
+    if (above) {
+        Release(window);
+        return;
+    }
+    // One no rule keeps needs no mark: nothing would raise it.
+    const auto described = Windows_.Describe(window);
+    if (described && Rules_.Matches(described->Program, described->Title)) TakeDown(window);
+}
+
+void TRuleKeeper::TakeDown(WindowHandle window) {
+    TakenDown_.insert(window);
+    Windows_.MarkTakenDown(window, true);
+}
+
+void TRuleKeeper::Release(WindowHandle window) {
+    TakenDown_.erase(window);
+    Windows_.MarkTakenDown(window, false);
 }
 
 void TRuleKeeper::RuleMade(const std::string& program) {
     for (const RuledWindow& window : Windows_.ApplicationWindows())
-        if (Rules_.SameProgram(window.Program, program)) TakenDown_.erase(window.Window);
+        if (Rules_.SameProgram(window.Program, program)) Release(window.Window);
     ApplyAll();
 }
 
@@ -54,8 +74,10 @@ void TRuleKeeper::RulesChanged(const TWindowRules& before) {
         const bool was = before.Matches(window.Program, window.Title);
         const bool is = Rules_.Matches(window.Program, window.Title);
         if (is && !was) {
-            TakenDown_.erase(window.Window);
-            if (Active_) Apply(window);
+            Release(window.Window);
+            RuledWindow released = window;
+            released.TakenDown = false;
+            if (Active_) Apply(released);
         } else if (was && !is && window.Above) {
             Windows_.SetAbove(window.Window, false);
         }
@@ -63,7 +85,7 @@ void TRuleKeeper::RulesChanged(const TWindowRules& before) {
 }
 
 void TRuleKeeper::Apply(const RuledWindow& window) {
-    if (window.Above || TakenDown_.contains(window.Window)) return;
+    if (window.Above || window.TakenDown || TakenDown_.contains(window.Window)) return;
     if (Rules_.Matches(window.Program, window.Title) && Windows_.SetAbove(window.Window, true))
         RaisedByRule_.insert(window.Window);
 }

@@ -19,6 +19,8 @@ struct RuledWindow {
     std::string Program;
     std::string Title;
     bool Above = false;
+    // Marked on the window as taken down by the user, by an earlier run too.
+    bool TakenDown = false;
 };
 
 // The platform's windows, for the rules: only application windows, never the
@@ -35,6 +37,10 @@ class IRuledWindows {
     // False where the window manager says it cannot keep a window on top at
     // all (i3 on X11): rules would be made in vain there.
     virtual bool KeepsAbove() { return true; }
+    // A mark on the window itself that outlives this program, so that a
+    // restart does not raise what the user took down; none where the platform
+    // keeps no such mark.
+    virtual void MarkTakenDown(WindowHandle /*window*/, bool /*taken*/) {}
 };
 
 class TRuleKeeper {
@@ -49,20 +55,25 @@ class TRuleKeeper {
     // Every window there is: at the start, and when a rule is made.
     void ApplyAll();
     void WindowAppeared(WindowHandle window);
-    // A ruled window that went down by itself goes up again here.
+    // A ruled window that went down unreported (a Windows program dropping its
+    // own topmost band) goes up again here.
     void WindowActivated(WindowHandle window);
     // A window whose title comes to match goes up; one that a rule put up goes
     // down when its title stops matching. One the user put up, or one that was
     // on top before a rule put it there, is not the rule's to take down.
     void TitleChanged(WindowHandle window);
+    // Its mark goes too: a window shown again later is a new one.
     void WindowClosed(WindowHandle window) {
-        TakenDown_.erase(window);
+        Release(window);
         RaisedByRule_.erase(window);
     }
     // The user put a window up or down: one taken down stays down until it
     // closes, whatever the rules say.
     void UserSet(WindowHandle window, bool above);
     bool TakenDownByUser(WindowHandle window) const { return TakenDown_.contains(window); }
+    // Anyone put a window up or took it down (the window manager's menu,
+    // another program): a ruled window taken down counts as the user's doing.
+    void AboveChanged(WindowHandle window, bool above);
     // A new rule for the program: the user's earlier choice for its windows yields.
     void RuleMade(const std::string& program);
     // The rules were read anew from a file changed by hand. A window they
@@ -73,6 +84,8 @@ class TRuleKeeper {
 
   private:
     void Apply(const RuledWindow& window);
+    void TakeDown(WindowHandle window);
+    void Release(WindowHandle window);
 
     IRuledWindows& Windows_;
     const TWindowRules& Rules_;

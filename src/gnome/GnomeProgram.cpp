@@ -150,6 +150,9 @@ class GnomeWay : public TrayWay {
         Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
         Ruled_.OnTitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); };
         Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
+        Ruled_.OnAboveChanged = [&form](WindowHandle window, bool above) {
+            form.WindowAboveChanged(window, above);
+        };
         if (Switch_.Outcome()) Apply(*Switch_.Outcome());
     }
 
@@ -160,6 +163,8 @@ class GnomeWay : public TrayWay {
         Service_.Windows = nullptr;
         RedrawHead_ = nullptr;
         Ruled_.OnAppeared = Ruled_.OnActivated = Ruled_.OnClosed = nullptr;
+        Ruled_.OnAboveChanged = nullptr;
+        Ruled_.OnTitleChanged = nullptr;
         ExtensionGrabs::AwaitUngrabs(HotKeys_, kUngrabTimeout);
         Service_.Unregister();
     }
@@ -242,9 +247,10 @@ class GnomeWay : public TrayWay {
     // Owns the pending SetAbove calls: an answer after this has gone reaches no one.
     QObject SetAboveCalls_;
     CompositorWindows Ruled_{[this](const std::string& id, bool above) {
-        SendSetAbove(SetAboveCalls_, id, above);
-        return true;
-    }};
+                                 SendSetAbove(SetAboveCalls_, id, above);
+                                 return true;
+                             },
+                             Folder_};
     KippwerkService Service_;
     ExtensionGrabs Grabs_;
     GnomeHotKeyPlatform HotKeys_{Grabs_};

@@ -33,7 +33,8 @@ class KWinWay : public TrayWay {
     KWinWay(KWinScripting& scripting, ThemeSound& sound, std::filesystem::path folder)
         : Folder_(std::move(folder)),
           Press_([&sound](BeepKind kind) { sound.Play(kind); }),
-          Ruled_([this](const std::string& id, bool above) { return Scripts_.Send(id, above); }),
+          Ruled_([this](const std::string& id, bool above) { return Scripts_.Send(id, above); },
+                 Folder_),
           HotKeys_(scripting, Folder_ / "kippwerk.js",
                    {kKippwerkService, kKippwerkPath, kKippwerkInterface}),
           Scripts_(scripting, Folder_, {kKippwerkService, kKippwerkPath, kKippwerkInterface}) {
@@ -87,6 +88,9 @@ class KWinWay : public TrayWay {
         Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
         Ruled_.OnTitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); };
         Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
+        Ruled_.OnAboveChanged = [&form](WindowHandle window, bool above) {
+            form.WindowAboveChanged(window, above);
+        };
     }
 
     // The script and its shortcut go with the hotkey, once KWin has them
@@ -96,6 +100,8 @@ class KWinWay : public TrayWay {
         Service_.Windows = nullptr;
         RedrawHead_ = nullptr;
         Ruled_.OnAppeared = Ruled_.OnActivated = Ruled_.OnClosed = nullptr;
+        Ruled_.OnAboveChanged = nullptr;
+        Ruled_.OnTitleChanged = nullptr;
         if (!Scripts_.Stop(kGiveBackTimeout))
             std::cerr
                 << "kippwerk: KWin hat das Skript für die Fenster nicht rechtzeitig entladen\n";

@@ -67,6 +67,9 @@ class X11Way : public TrayWay {
         Ruled_.OnActivated = [&form](WindowHandle window) { form.WindowActivated(window); };
         Ruled_.OnTitleChanged = [&form](WindowHandle window) { form.WindowTitleChanged(window); };
         Ruled_.OnClosed = [&form](WindowHandle window) { form.WindowClosed(window); };
+        Ruled_.OnAboveChanged = [&form](WindowHandle window, bool above) {
+            form.WindowAboveChanged(window, above);
+        };
         Ruled_.Watch();
         Events_.emplace(X_, [this](const xcb_generic_event_t& event) {
             Trace_.EventReceived(event);

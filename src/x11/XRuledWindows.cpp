@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "XProperties.h"
 #include "XTitleText.h"
@@ -61,8 +62,9 @@ std::vector<std::optional<RuledWindow>> XRuledWindows::DescribeAll(
     auto* c = X_.Get();
     auto* ewmh = X_.Ewmh();
     struct Cookies {
-        xcb_get_property_cookie_t Class, Name, LegacyName, State, Type, Pid;
+        xcb_get_property_cookie_t Class, Name, LegacyName, State, Type, Pid, TakenDown;
     };
+    const xcb_atom_t takenDownAtom = TakenDownAtom();
     std::vector<Cookies> cookies;
     cookies.reserve(windows.size());
     for (const xcb_window_t window : windows)
@@ -71,7 +73,8 @@ std::vector<std::optional<RuledWindow>> XRuledWindows::DescribeAll(
                            RequestText(c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY),
                            RequestProperty(c, window, ewmh->_NET_WM_STATE, XCB_ATOM_ATOM),
                            RequestProperty(c, window, ewmh->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM),
-                           RequestProperty(c, window, ewmh->_NET_WM_PID, XCB_ATOM_CARDINAL)});
+                           RequestProperty(c, window, ewmh->_NET_WM_PID, XCB_ATOM_CARDINAL),
+                           RequestProperty(c, window, takenDownAtom, XCB_ATOM_CARDINAL)});
     std::vector<std::optional<RuledWindow>> described;
     described.reserve(windows.size());
     const auto own = static_cast<std::uint32_t>(getpid());
@@ -85,6 +88,7 @@ std::vector<std::optional<RuledWindow>> XRuledWindows::DescribeAll(
         const auto state = reply(cookies[i].State);
         const auto type = reply(cookies[i].Type);
         const auto pid = reply(cookies[i].Pid);
+        const auto takenDown = reply(cookies[i].TakenDown);
         const std::string program = ClassOf(wmClass.get());
         const bool application = !program.empty() &&
                                  !PropertyHasAtom(type.get(), ewmh->_NET_WM_WINDOW_TYPE_DESKTOP) &&
@@ -97,7 +101,8 @@ std::vector<std::optional<RuledWindow>> XRuledWindows::DescribeAll(
         std::string title = PropertyText(name.get());
         if (title.empty()) title = LegacyTitle(legacyName.get(), ewmh->UTF8_STRING);
         described.push_back(RuledWindow{windows[i], program, title,
-                                        PropertyHasAtom(state.get(), ewmh->_NET_WM_STATE_ABOVE)});
+                                        PropertyHasAtom(state.get(), ewmh->_NET_WM_STATE_ABOVE),
+                                        PropertyCardinal(takenDown.get()).has_value()});
     }
     return described;
 }
@@ -122,12 +127,53 @@ std::optional<RuledWindow> XRuledWindows::Describe(WindowHandle window) {
     return DescribeAll({static_cast<xcb_window_t>(window)}).front();
 }
 
+xcb_atom_t XRuledWindows::TakenDownAtom() {
+    if (TakenDownAtom_ != XCB_ATOM_NONE) return TakenDownAtom_;
+    static constexpr std::string_view name = "_KIPPWERK_TAKEN_DOWN";
+    const XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        X_.Get(), xcb_intern_atom(X_.Get(), 0, name.size(), name.data()), nullptr));
+    if (reply) TakenDownAtom_ = reply->atom;
+    return TakenDownAtom_;
+}
+
+void XRuledWindows::MarkTakenDown(WindowHandle window, bool taken) {
+    const xcb_atom_t atom = TakenDownAtom();
+    if (atom == XCB_ATOM_NONE) return;
+    const auto xWindow = static_cast<xcb_window_t>(window);
+    if (taken) {
+        const std::uint32_t mark = 1;
+        xcb_change_property(X_.Get(), XCB_PROP_MODE_REPLACE, xWindow, atom, XCB_ATOM_CARDINAL, 32,
+                            1, &mark);
+    } else {
+        xcb_delete_property(X_.Get(), xWindow, atom);
+    }
+    xcb_flush(X_.Get());
+}
+
+bool XRuledWindows::AboveNow(xcb_window_t window) {
+    auto* ewmh = X_.Ewmh();
+    const XcbPtr<xcb_get_property_reply_t> state(xcb_get_property_reply(
+        X_.Get(), RequestProperty(X_.Get(), window, ewmh->_NET_WM_STATE, XCB_ATOM_ATOM), nullptr));
+    return PropertyHasAtom(state.get(), ewmh->_NET_WM_STATE_ABOVE);
+}
+
+void XRuledWindows::StateChanged(xcb_window_t window) {
+    const bool above = AboveNow(window);
+    const auto [known, first] = Above_.try_emplace(window, above);
+    if (!first && known->second == above) return;
+    known->second = above;
+    if (!first && OnAboveChanged) OnAboveChanged(window, above);
+}
+
 void XRuledWindows::Watch() {
     WatchWindow(X_.Root());
     for (const xcb_window_t window : ClientList()) {
         Known_.insert(window);
         WatchWindow(window);
     }
+    // In one round trip; a window that is no application's needs no state.
+    for (const RuledWindow& window : ApplicationWindows())
+        Above_[static_cast<xcb_window_t>(window.Window)] = window.Above;
     // The menu shows the windows there at the start before it first opens.
     if (OnChanged) OnChanged();
 }
@@ -153,6 +199,7 @@ void XRuledWindows::HandleEvent(const xcb_generic_event_t& event) {
     if (notify.window != X_.Root()) {
         if (!Known_.contains(notify.window)) return;
         if (IsTitle(notify.atom) && OnTitleChanged) OnTitleChanged(notify.window);
+        if (notify.atom == X_.Ewmh()->_NET_WM_STATE) StateChanged(notify.window);
         if (Shown(notify.atom) && OnChanged) OnChanged();
         return;
     }
@@ -167,11 +214,13 @@ void XRuledWindows::HandleEvent(const xcb_generic_event_t& event) {
             }
             const xcb_window_t gone = *it;
             it = Known_.erase(it);
+            Above_.erase(gone);
             if (OnClosed) OnClosed(gone);
         }
         for (const xcb_window_t window : now) {
             if (!Known_.insert(window).second) continue;
             WatchWindow(window);
+            Above_[window] = AboveNow(window);
             if (OnAppeared) OnAppeared(window);
         }
         if (OnChanged) OnChanged();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +29,9 @@ class XRuledWindows : public IRuledWindows {
     // A window manager that lists what it supports without the above state;
     // one that lists nothing may yet keep windows on top.
     bool KeepsAbove() override;
+    // A property of this program's own on the client window, which the window
+    // keeps when this program ends.
+    void MarkTakenDown(WindowHandle window, bool taken) override;
 
     // From now on the root's and the listed windows' property changes arrive;
     // the client list as it is now is the one that later lists are compared with.
@@ -40,6 +44,8 @@ class XRuledWindows : public IRuledWindows {
     // A listed window's _NET_WM_NAME or WM_NAME changed.
     std::function<void(WindowHandle)> OnTitleChanged;
     std::function<void(WindowHandle)> OnClosed;
+    // A listed window's above state changed, whoever changed it.
+    std::function<void(WindowHandle, bool)> OnAboveChanged;
     // What the menu's rules' items show changed: the active window, the list
     // of windows, or a listed window's program, title or above state.
     std::function<void()> OnChanged;
@@ -47,6 +53,10 @@ class XRuledWindows : public IRuledWindows {
   private:
     std::vector<xcb_window_t> ClientList();
     void WatchWindow(xcb_window_t window);
+    xcb_atom_t TakenDownAtom();
+    bool AboveNow(xcb_window_t window);
+    // Compared with the last known state; a change is told.
+    void StateChanged(xcb_window_t window);
     // A listed window's property that the menu shows.
     bool Shown(xcb_atom_t property) const;
     bool IsTitle(xcb_atom_t property) const;
@@ -57,6 +67,9 @@ class XRuledWindows : public IRuledWindows {
     XConnection& X_;
     XWindowSystem& Windows_;
     std::unordered_set<xcb_window_t> Known_;
+    // The above state last seen of each listed window.
+    std::unordered_map<xcb_window_t, bool> Above_;
+    xcb_atom_t TakenDownAtom_ = XCB_ATOM_NONE;
 };
 
 }  // namespace kippwerk

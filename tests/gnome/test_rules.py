@@ -437,6 +437,30 @@ def test_a_title_pattern_follows_the_title(gnome, program, menu):
     assert gnome.above("Nachrichten zwei"), "the window the user put up stays up"
 
 
+def test_taken_down_from_outside_stays_down_also_after_a_restart(gnome, program, menu):
+    menu.start([SECTION, "Regel1=Rechner"])
+    open_window(gnome, "Rechner eins", "Rechner")
+    up(gnome, "Rechner eins")
+    assert gnome.probe("UnmakeAbove", "(s)", ("Rechner eins",))
+    down(gnome, "Rechner eins")
+    open_window(gnome, "Anderes Fenster", "Anders")
+    activate(gnome, "Anderes Fenster")
+    activate(gnome, "Rechner eins")
+    # A new window of the program goes up: the activation before it was seen.
+    open_window(gnome, "Rechner zwei", "Rechner")
+    up(gnome, "Rechner zwei")
+    assert not gnome.above("Rechner eins"), "the window taken down from outside stays down"
+    program.stop(menu.proc)
+
+    menu.start()
+    open_window(gnome, "Rechner drei", "Rechner")
+    up(gnome, "Rechner drei")
+    activate(gnome, "Rechner eins")
+    open_window(gnome, "Rechner vier", "Rechner")
+    up(gnome, "Rechner vier")
+    assert not gnome.above("Rechner eins"), "after a restart it stays down too"
+
+
 def test_the_extension_switched_off_and_on_reports_its_windows_anew(gnome, program, menu):
     menu.start([SECTION, "Regel1=Rechner"])
     open_window(gnome, "Rechner", "Rechner")

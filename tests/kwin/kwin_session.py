@@ -359,6 +359,17 @@ class Session:
         wait_for(f"{caption} active", lambda: self.windows().get(caption, (0, 0))[1])
         self.unload_script(plugin)
 
+    def set_above(self, caption, above):
+        """Keep-above as KWin's own window menu sets it, by another hand than Kippwerk's."""
+        plugin = self.run_script(
+            "set-above",
+            f"{WINDOWS_JS}windowList().forEach(function (c) {{\n"
+            f'  if (c.caption === "{caption}") c.keepAbove = {"true" if above else "false"};\n'
+            "});\n")
+        wait_for(f"{caption} {'on top' if above else 'down'}",
+                 lambda: self.windows().get(caption, (None, 0))[0] == above)
+        self.unload_script(plugin)
+
     def open_window(self, caption):
         """A native Wayland window with that caption."""
         self.start([self.build.testwindow, caption], self.root / f"window-{caption}.log")

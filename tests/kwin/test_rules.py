@@ -299,6 +299,30 @@ def test_taken_down_with_the_hotkey_stays_down_until_closed(session):
     exit_through_menu(session, proc)
 
 
+def test_taken_down_from_outside_stays_down_also_after_a_restart(session):
+    session.settings.write_text(ini(SECTION, "Regel1=Rechner"))
+    proc = session.start_ready()
+    session.open_program_window("Rechner eins", "Rechner")
+    wait_above(session, "Rechner eins")
+    session.set_above("Rechner eins", False)
+    session.open_window("Anderes Fenster")
+    session.activate("Rechner eins")
+    # A new window of the program goes up: the activation before it was seen.
+    session.open_program_window("Rechner zwei", "Rechner")
+    wait_above(session, "Rechner zwei")
+    assert not above(session, "Rechner eins"), "the window taken down from outside stays down"
+    exit_through_menu(session, proc)
+
+    proc = session.start_ready()
+    session.open_program_window("Rechner drei", "Rechner")
+    wait_above(session, "Rechner drei")
+    session.activate("Rechner eins")
+    session.open_program_window("Rechner vier", "Rechner")
+    wait_above(session, "Rechner vier")
+    assert not above(session, "Rechner eins"), "after a restart it stays down too"
+    exit_through_menu(session, proc)
+
+
 def test_hotkey_script_loaded_anew_keeps_the_windows(session):
     # While another program holds the keys, each retry loads the hotkey's script anew.
     assert session.other_program_takes_ctrl_alt_t()

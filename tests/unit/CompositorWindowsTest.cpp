@@ -88,6 +88,27 @@ TEST_F(CompositorWindowsTest, ATakenDownWindowStaysDownUntilItCloses) {
     EXPECT_EQ(windows.Appeared("a", "Rechner", "Rechner", false), "above");
 }
 
+TEST_F(CompositorWindowsTest, TakenDownFromOutsideStaysDownButKippwerksOwnChangesDoNotCount) {
+    windows.OnAboveChanged = [this](WindowHandle w, bool above) { keeper.AboveChanged(w, above); };
+    windows.Appeared("a", "Rechner", "Rechner", true);
+    windows.Appeared("b", "Rechner", "Zweiter", true);
+    const auto a = windows.ApplicationWindows()[0].Window;
+    const auto b = windows.ApplicationWindows()[1].Window;
+    windows.Changed("a", "Rechner", false);  // the compositor's own menu
+    EXPECT_TRUE(keeper.TakenDownByUser(a));
+    EXPECT_EQ(windows.Activated("a"), "");
+    // Kippwerk's own change comes back as a report: no one else's doing.
+    windows.SetAbove(b, false);
+    windows.Changed("b", "Zweiter", false);
+    EXPECT_FALSE(keeper.TakenDownByUser(b));
+    EXPECT_EQ(windows.Activated("b"), "above");
+    // Put up again from outside: the take-down is undone.
+    windows.Changed("a", "Rechner", true);
+    windows.Changed("a", "Rechner", false);
+    windows.Changed("a", "Rechner", true);
+    EXPECT_FALSE(keeper.TakenDownByUser(a));
+}
+
 TEST_F(CompositorWindowsTest, TheDesktopOrAnUnknownWindowLeavesNoActiveWindow) {
     windows.Appeared("a", "xterm", "Terminal", false);
     EXPECT_EQ(windows.Activated("a"), "");

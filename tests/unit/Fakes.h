@@ -289,6 +289,9 @@ class FakeRuledWindows : public IRuledWindows {
         return true;
     }
     bool KeepsAbove() override { return WindowManagerKeepsAbove; }
+    void MarkTakenDown(WindowHandle window, bool taken) override {
+        if (const auto it = Windows.find(window); it != Windows.end()) it->second.TakenDown = taken;
+    }
     void Add(WindowHandle handle, std::string program, std::string title = "", bool above = false) {
         Windows[handle] = {handle, std::move(program), std::move(title), above};
     }

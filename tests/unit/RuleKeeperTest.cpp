@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,99 @@ TEST_F(RuleKeeperTest, AWindowTakenDownByItsTitleComesBackWithIt) {
     }
     keeper.TitleChanged(2);  // not there: nothing
     EXPECT_THAT(windows.Calls, ElementsAre("up 1", "down 1", "up 1", "down 1"));
+}
+
+// A ruled window up on top whose above state anyone may drop or raise; after
+// the steps it is activated, as a user would click it.
+struct TakenDownCase {
+    const char* Name;
+    std::function<void(TRuleKeeper&, FakeRuledWindows&)> Steps;
+    bool Above;
+    bool Marked;
+};
+
+void DropFromOutside(TRuleKeeper& keeper, FakeRuledWindows& windows) {
+    windows.Windows.at(1).Above = false;
+    keeper.AboveChanged(1, false);
+}
+
+const TakenDownCase TakenDownCases[] = {
+    {"dropped from outside stays down", [](auto& k, auto& w) { DropFromOutside(k, w); }, false,
+     true},
+    {"raised again from outside, then dropping by itself goes back up",
+     [](auto& k, auto& w) {
+         DropFromOutside(k, w);
+         w.Windows.at(1).Above = true;
+         k.AboveChanged(1, true);
+         w.Windows.at(1).Above = false;  // unreported: the program's own doing
+     },
+     true, false},
+    {"a new rule for its program raises it",
+     [](auto& k, auto& w) {
+         DropFromOutside(k, w);
+         k.RuleMade("Rechner");
+     },
+     true, false},
+    {"closed and its handle used again goes up",
+     [](auto& k, auto& w) {
+         DropFromOutside(k, w);
+         k.WindowClosed(1);
+     },
+     true, false},
+    {"marked by an earlier run stays down",
+     [](auto& k, auto& w) {
+         w.Windows.at(1).Above = false;
+         w.Windows.at(1).TakenDown = true;
+         k.ApplyAll();
+     },
+     false, true},
+    {"marked by an earlier run goes up when the user puts it up",
+     [](auto& k, auto& w) {
+         w.Windows.at(1).TakenDown = true;
+         k.UserSet(1, true);
+         w.Windows.at(1).Above = false;
+     },
+     true, false},
+    {"marked, then newly kept by rules read from the file, goes up",
+     [](auto& k, auto& w) {
+         w.Windows.at(1).Above = false;
+         w.Windows.at(1).TakenDown = true;
+         const TWindowRules none;  // the rules before the file was read
+         k.RulesChanged(none);
+     },
+     true, false},
+};
+
+class TakenDownTest : public RuleKeeperTest, public ::testing::WithParamInterface<TakenDownCase> {};
+
+TEST_P(TakenDownTest, WhoeverTookItDown) {
+    LoadRules({"Regel1=Rechner"});
+    windows.Add(1, "Rechner");
+    keeper.WindowAppeared(1);
+    ASSERT_TRUE(windows.Windows.at(1).Above);
+    GetParam().Steps(keeper, windows);
+    keeper.WindowActivated(1);
+    EXPECT_EQ(windows.Windows.at(1).Above, GetParam().Above);
+    EXPECT_EQ(windows.Windows.at(1).TakenDown, GetParam().Marked);
+    // Positive control: a new window of the program goes up all the same.
+    windows.Add(2, "Rechner");
+    keeper.WindowAppeared(2);
+    EXPECT_TRUE(windows.Windows.at(2).Above);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TakenDownTest, ::testing::ValuesIn(TakenDownCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(RuleKeeperTest, AWindowNoRuleKeepsGetsNoMarkWhenDroppedFromOutside) {
+    LoadRules({"Regel1=Rechner"});
+    windows.Add(2, "xterm", "", true);
+    windows.Windows.at(2).Above = false;
+    keeper.AboveChanged(2, false);
+    EXPECT_FALSE(keeper.TakenDownByUser(2));
+    EXPECT_FALSE(windows.Windows.at(2).TakenDown);
+    // Positive control: the user's own flip marks it.
+    keeper.UserSet(2, false);
+    EXPECT_TRUE(windows.Windows.at(2).TakenDown);
 }
 
 TEST(RulesMenuTest, HeadForForegroundAndWindowsOnTop) {

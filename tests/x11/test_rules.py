@@ -300,6 +300,48 @@ def test_taken_down_with_the_hotkey_stays_down_until_closed(kw, desktop, tree, b
     kw.exit_through_menu()
 
 
+def test_taken_down_from_outside_stays_down_also_after_a_restart(kw, desktop, tree):
+    """Taken down by another hand than Kippwerk's (wmctrl as a window manager's
+    menu does it, a second start's /KippSet): activated again it stays down,
+    also when Kippwerk starts anew; a new window of the program goes up."""
+    tree.ini.write_text(ini_lines(SECTION, "Regel1=Rechner"))
+    kw.start()
+    first, _ = class_window(desktop, tree, "Rechner", "Rechner eins")
+    check(wait_for(lambda: desktop.is_above(first), 10), "the ruled window is on top")
+    desktop.run(["wmctrl", "-i", "-r", hex(first), "-b", "remove,above"])
+    check(wait_for(lambda: not desktop.is_above(first), 10), "wmctrl takes it down")
+    other = desktop.open_test_window("Anderes Fenster")
+    check(desktop.activate(first), "the window was not activated")
+    # Positive control: a new window goes up, and the activation before it was seen.
+    second, _ = class_window(desktop, tree, "Rechner", "Rechner zwei")
+    check(wait_for(lambda: desktop.is_above(second), 10), "a new window of the program goes up")
+    check(not desktop.is_above(first), "the window taken down by wmctrl stays down")
+
+    started = kw.proc
+    check(desktop.activate(second), "the second window was not activated")
+    kw.launch("/KippSetAndTerminate")
+    kw.wait_exit(15)
+    kw.proc = started
+    check(wait_for(lambda: not desktop.is_above(second), 10), "the second start flips it down")
+    check(desktop.activate(other), "the other window was not activated")
+    check(desktop.activate(second), "the second window was not activated again")
+    third, _ = class_window(desktop, tree, "Rechner", "Rechner drei")
+    check(wait_for(lambda: desktop.is_above(third), 10), "a new window of the program goes up")
+    check(not desktop.is_above(second), "the window the second start took down stays down")
+    kw.exit_through_menu()
+
+    kw.start()
+    fourth, _ = class_window(desktop, tree, "Rechner", "Rechner vier")
+    check(wait_for(lambda: desktop.is_above(fourth), 10), "after a restart a new window goes up")
+    for window in (first, second):
+        check(desktop.activate(window), "a taken-down window was not activated")
+    fifth, _ = class_window(desktop, tree, "Rechner", "Rechner fünf")
+    check(wait_for(lambda: desktop.is_above(fifth), 10), "and so does the next one")
+    check(not desktop.is_above(first) and not desktop.is_above(second),
+          "the windows taken down stay down after a restart")
+    kw.exit_through_menu()
+
+
 def test_a_window_manager_that_keeps_nothing_on_top(kw, own_desktop, tree):
     """A window manager that lists no above state (i3): the program's item is
     greyed with a line that says why, and rules in the file are told once."""

@@ -83,6 +83,11 @@ const PROBE_INTERFACE = `<node>
       <arg type="s" name="title" direction="in"/>
       <arg type="b" name="found" direction="out"/>
     </method>
+    <!-- takes the window with this title down, as the shell's window menu does -->
+    <method name="UnmakeAbove">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="b" name="found" direction="out"/>
+    </method>
     <!-- when the window with this title was created and first went above, in
          microseconds of the shell's monotonic clock (0: not yet) -->
     <method name="Timing">
@@ -176,6 +181,11 @@ class ExtensionBody {
             MakeAbove: title => {
                 const window = this._byTitle(title);
                 window?.make_above();
+                return Boolean(window);
+            },
+            UnmakeAbove: title => {
+                const window = this._byTitle(title);
+                window?.unmake_above();
                 return Boolean(window);
             },
             Timing: title => {

@@ -43,6 +43,10 @@ TRAY_COLOUR = (41, 128, 185)
 KGLOBALACCEL = ("org.kde.kglobalaccel", "/kglobalaccel")
 OTHER_ACTION = "['otherprogram', 'Other action', 'Other Program', 'Other action']"
 QT_CTRL_ALT_T = 0x0C000054
+# A test window under XWayland. Qt 6.8's XInput 2 code crashes on the device
+# change XWayland reports when KWin's fake keyboard presses a key; the window
+# needs no XInput 2, so it goes without.
+XWAYLAND_WINDOW = {"QT_QPA_PLATFORM": "xcb", "QT_XCB_NO_XI2": "1"}
 
 
 # The window list and the active window in the spelling of either Plasma.
@@ -380,7 +384,7 @@ class Session:
         under XWayland, where it asks to be kept above itself when `above`)."""
         self.window_procs[caption] = self.start(
             [self.build.testwindow, caption, program, *(["above"] if above else [])],
-            self.root / f"window-{caption}.log", env={"QT_QPA_PLATFORM": "xcb"} if above else None,
+            self.root / f"window-{caption}.log", env=XWAYLAND_WINDOW if above else None,
             stdin=subprocess.PIPE)
         wait_for(caption, lambda: caption in self.windows())
 
@@ -388,6 +392,7 @@ class Session:
         """The program of a window opened with open_program_window gives it a
         new title (a browser switching tabs)."""
         proc = self.window_procs.pop(caption)
+        assert proc.poll() is None, f"the window {caption} ended early (status {proc.returncode})"
         proc.stdin.write(f"{title}\n".encode())
         proc.stdin.flush()
         self.window_procs[title] = proc

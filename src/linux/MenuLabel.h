@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace kippwerk {
 
@@ -11,9 +12,19 @@ enum class MenuWay {
     // Qt draws the menu itself (an XEmbed tray): "&" marks an access key.
     QtMenu,
     // Qt passes the menu to a StatusNotifierItem's host over dbusmenu, where
-    // "_" marks an access key; on the way Qt turns the first "&" into "_".
+    // "_" marks an access key and "__" is one "_"; on the way Qt turns the
+    // first "&" into "_".
     DBusMenu,
+    // GNOME Shell's AppIndicator extension reads dbusmenu labels its own way:
+    // it drops the first "_" that stands before another character, and keeps
+    // every other "_" as it is.
+    AppIndicator,
 };
+
+// How a menu that Qt passes on over dbusmenu (`dbusMenu`) or draws itself
+// reaches the screen, on the desktop XDG_CURRENT_DESKTOP names: only GNOME
+// Shell's extension hosts the tray on a GNOME desktop.
+MenuWay MenuWayOn(bool dbusMenu, std::string_view currentDesktop);
 
 QString LiteralLabel(const std::string& text, MenuWay way);
 

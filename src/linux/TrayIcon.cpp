@@ -135,8 +135,8 @@ void TrayIcon::Attach(TKippF& form, std::function<WindowHandle()> foreground) {
     if (Foreground_) {
         // On X11 Qt gives the menu to a StatusNotifierItem's host when one was
         // there as the icon was made, and draws it itself otherwise.
-        const MenuWay way =
-            X11_ && Menu_.platformMenu() == nullptr ? MenuWay::QtMenu : MenuWay::DBusMenu;
+        const MenuWay way = MenuWayOn(!X11_ || Menu_.platformMenu() != nullptr,
+                                      qgetenv("XDG_CURRENT_DESKTOP").toStdString());
         Head_.emplace(Menu_, way,
                       [&form](MenuItemId id, std::size_t index) { form.MenuClick(id, index); });
     }

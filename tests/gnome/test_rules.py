@@ -11,6 +11,7 @@ window's class."""
 
 from __future__ import annotations
 
+import re
 import subprocess
 import sys
 
@@ -121,8 +122,9 @@ class TrayMenu:
 
     @staticmethod
     def _label(props) -> str:
-        """The label as dbusmenu means it: "_" marks an access key, "__" is one "_"."""
-        return props.get("label", "").replace("__", "\0").replace("_", "").replace("\0", "_")
+        """The label as the tray host in the top bar reads it: it drops the first
+        "_" that stands before another character, its mark of an access key."""
+        return re.sub(r"_([^_])", r"\1", props.get("label", ""), count=1)
 
     def _lines(self, layout) -> list[str]:
         """The items down to the first of the items of today: "[x]"/"[ ]" for
@@ -172,6 +174,14 @@ class TrayMenu:
             except AssertionError as e:
                 raise AssertionError(f"{e}: drawn {seen.get('drawn')}, "
                                      f"shown {seen.get('shown')}") from None
+        finally:
+            self.gnome.probe("TrayMenu", "(s)", ("",))
+
+    def submenu_shown(self, label: str) -> list[str]:
+        """The labels the top bar shows in the submenu `label`, separators left out."""
+        item = wait_for("Kippwerk's item in the tray host", self.program.tray_item)
+        try:
+            return [x for x in self.gnome.probe("TraySubmenu", "(ss)", (item[0], label)) if x]
         finally:
             self.gnome.probe("TrayMenu", "(s)", ("",))
 
@@ -330,19 +340,21 @@ def test_the_list_of_windows_on_top(gnome, program, menu):
 
 
 def test_the_list_shows_titles_and_programs_as_they_are(gnome, program, menu):
-    """"&" in a title and "_" in a program's name, which Qt and dbusmenu take
-    for access keys' marks: the labels on the bus show them as they are, and
-    the top bar shows the program's item so."""
-    open_window(gnome, "Tom & Jerry", "Editor")
-    assert gnome.probe("MakeAbove", "(s)", ("Tom & Jerry",))
-    open_window(gnome, "Unten", "a_b")
+    """"&" and "_", which Qt and dbusmenu take for access keys' marks, in a
+    title and in a program's name: the top bar shows them as they are."""
+    title = "Tom & Jerry_1_2 & 3"
+    open_window(gnome, title, "Editor")
+    assert gnome.probe("MakeAbove", "(s)", (title,))
+    open_window(gnome, "Unten", "a_b_c")
     menu.start()
     activate(gnome, "Unten")
     head = menu.head()
-    assert head == [f"[ ] {program_item('a_b')}", f">>> {LIST}", "        Alle lösen", "    ---",
-                    f"        Tom & Jerry {DASH} Editor", "---"], head
-    menu.click(f"Tom & Jerry {DASH} Editor", within=LIST)
-    down(gnome, "Tom & Jerry")
+    entry = f"{title} {DASH} Editor"
+    assert head == [f"[ ] {program_item('a_b_c')}", f">>> {LIST}", "        Alle lösen", "    ---",
+                    f"        {entry}", "---"], head
+    assert menu.submenu_shown(LIST) == ["Alle lösen", entry]
+    menu.click(entry, within=LIST)
+    down(gnome, title)
 
 
 def test_the_program_item_comes_and_goes_with_the_window_in_the_foreground(gnome, program, menu):

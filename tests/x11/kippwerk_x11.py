@@ -704,6 +704,9 @@ class Kippwerk:
             QT_LOGGING_RULES="kippwerk.menu.info=true;kippwerk.tooltip.info=true",
             ALSA_CONFIG_PATH=str(self.tree.no_alsa),
             LSAN_OPTIONS=os.environ.get("LSAN_OPTIONS", self.lsan_options))
+        # The test desktop is none that a terminal's session names (GNOME's
+        # tray host reads the menu's labels its own way).
+        env.pop("XDG_CURRENT_DESKTOP", None)
         if no_runtime_dir:
             del env["XDG_RUNTIME_DIR"]
         env.update(extra)

@@ -73,6 +73,12 @@ const PROBE_INTERFACE = `<node>
       <arg type="s" name="bus_name" direction="in"/>
       <arg type="as" name="labels" direction="out"/>
     </method>
+    <!-- the labels the submenu with this label shows in that menu -->
+    <method name="TraySubmenu">
+      <arg type="s" name="bus_name" direction="in"/>
+      <arg type="s" name="label" direction="in"/>
+      <arg type="as" name="labels" direction="out"/>
+    </method>
     <!-- gives the window with this title the focus, as a click on it does -->
     <method name="Activate">
       <arg type="s" name="title" direction="in"/>
@@ -193,6 +199,7 @@ class ExtensionBody {
                 return timing ? [timing.created, timing.above] : [0, 0];
             },
             TrayMenu: busName => this._trayMenu(busName),
+            TraySubmenu: (busName, label) => this._traySubmenu(busName, label),
             Forget: uuid => {
                 const extension = Main.extensionManager.lookup(uuid);
                 if (!extension || forgotten)
@@ -244,7 +251,8 @@ class ExtensionBody {
         }
     }
 
-    _trayMenu(busName) {
+    // The items shown of the menu of a program's tray icon, opened.
+    _trayMenuItems(busName) {
         const icons = Object.entries(Main.panel.statusArea)
             .filter(([role, icon]) => icon && role.startsWith('appindicator-'));
         for (const [, icon] of icons) {
@@ -256,10 +264,20 @@ class ExtensionBody {
                 continue;
             if (!icon.menu.isOpen)
                 icon.menu.open();
-            return icon.menu._getMenuItems().filter(item => item.visible)
-                .map(item => item.label?.text ?? '');
+            return icon.menu._getMenuItems().filter(item => item.visible);
         }
         return [];
+    }
+
+    _trayMenu(busName) {
+        return this._trayMenuItems(busName).map(item => item.label?.text ?? '');
+    }
+
+    _traySubmenu(busName, label) {
+        const submenu = this._trayMenuItems(busName)
+            .find(item => item.menu && item.label?.text === label);
+        return submenu ? submenu.menu._getMenuItems().filter(item => item.visible)
+            .map(item => item.label?.text ?? '') : [];
     }
 
     _refuse(title) {

@@ -7,6 +7,11 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 
+tree=$(mktemp)
+trap 'rm -f "$tree"' EXIT
+git ls-files -z --cached --others --exclude-standard >"$tree" ||
+  { echo "lint.sh: git does not list the tree's files" >&2; exit 1; }
+
 cpp=() shell=() python=() js=()
 while IFS= read -r -d '' file; do
   [ -f "$file" ] || continue # deleted, not yet committed
@@ -23,7 +28,7 @@ while IFS= read -r -d '' file; do
       [[ $first =~ ^'#!'(/usr)?/bin/(env\ +)?(ba)?sh([[:space:]]|$) ]] && shell+=("$file")
       ;;
   esac
-done < <(git ls-files -z --cached --others --exclude-standard)
+done <"$tree"
 
 status=0
 lint() {  # NAME COUNT COMMAND...

@@ -10,7 +10,6 @@ usage: gnome.py  (bench/run.sh runs it; needs gnome-shell and a built Kippwerk)"
 import math
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 from pathlib import Path

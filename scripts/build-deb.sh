@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+# shellcheck disable=SC2015 # the usage when either test fails
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: scripts/build-deb.sh OUTDIR [RELEASE]" >&2; exit 2; }
 mkdir -p "$1"
 OUT=$(cd "$1" && pwd)

@@ -8,7 +8,7 @@
 # the settings file). Installs and removes the package on this machine: needs
 # root or sudo.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 status=0
 
 echo "== Debian package and portable zip"
@@ -20,6 +20,7 @@ command -v pytest-3 >/dev/null || PYTEST=(python3 -m pytest)
 echo "== Debian 13 package in its Debian 13 (trixie) root: the KWin and GNOME suites against it"
 # The suites' helpers come from the package's own build there.
 version=$(sed -n 's/^project(Kippwerk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# shellcheck disable=SC2012 # one folder named obj-<triplet> by debhelper
 helpers=$(cd build/deb-trixie/kippwerk-"$version" 2>/dev/null && ls -d obj-*/tests/kwin 2>/dev/null | head -1)
 if [ -z "$helpers" ]; then
   echo "no build of the Debian 13 package in build/deb-trixie: run scripts/package.sh" >&2

@@ -5,7 +5,7 @@
 # menu; it prints what happened, leaves screenshots in build/demo/ and ends all
 # it started.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 KIPPWERK=${KIPPWERK_BIN:-build/linux/kippwerk}
 
 targets=(kippwerk)

@@ -21,7 +21,8 @@ demo=(
   libglib2.0-bin dbus-x11 fonts-dejavu-core python3
 )
 tests=(
-  clang-format
+  # linters (scripts/lint.sh)
+  clang-format shellcheck flake8 eslint
   # fuzzing
   clang libclang-rt-14-dev
   # Windows cross build and Wine

@@ -29,6 +29,7 @@ stage() {  # NAME COMMAND...: runs it, says how long it took, returns its status
 
 for release in "${releases[@]}"; do
   stage "$release: root" scripts/desktops/root.sh make "$release"
+  # shellcheck disable=SC2016 # expanded by the root's shell
   versions=$(scripts/desktops/root.sh run "$release" sh -c \
     'printf "%s, KWin %s, Qt %s, g++ %s" "$(gnome-shell --version)" \
        "$(kwin_wayland --version 2>/dev/null | cut -d" " -f2)" \

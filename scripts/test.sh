@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds the Linux program and
-# both Windows programs with warnings as errors, and runs every test: on this
-# machine's Debian and, for the KWin and GNOME suites, in a Debian 13 root
-# (made once, kept in /var/cache/kippwerk-roots). Says how long each stage took.
+# The one test command: installs what is needed, runs the linters, builds the
+# Linux program and both Windows programs with warnings as errors, and runs
+# every test: on this machine's Debian and, for the KWin and GNOME suites, in a
+# Debian 13 root (made once, kept in /var/cache/kippwerk-roots). Says how long
+# each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,6 +53,7 @@ wine_tests() {
 }
 
 stage "set-up: Debian packages" scripts/setup-deps.sh
+stage "linters: clang-format, shellcheck, flake8, eslint" scripts/lint.sh
 # Made first: it downloads while nothing else needs the network.
 stage "Debian 13 (trixie) root for the newer desktops" scripts/desktops/root.sh make trixie
 stage "Linux build and unit tests" linux_build

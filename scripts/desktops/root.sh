@@ -67,7 +67,8 @@ EOF
   start=$(date +%s)
   local list
   list=$(packages | tr '\n' ' ')
-  # shellcheck disable=SC2016 # run by the root's shell, with the packages as its arguments
+  # run by the root's shell, with the packages as its arguments: one word each
+  # shellcheck disable=SC2016,SC2086
   in_root_raw "$new" sh -c 'set -e
     apt-get update -qq
     apt-get install -y -qq --print-uris "$@" |

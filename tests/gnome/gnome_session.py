@@ -14,15 +14,14 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 import gi
 
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
-from processes import end_newest_first
-from waiting import TIMEOUT, wait_for
+from processes import end_newest_first  # noqa: E402
+from waiting import TIMEOUT, wait_for  # noqa: E402
 
 REPO = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent

@@ -192,7 +192,7 @@ def test_windows_open_before_kippwerk_are_reported_when_it_comes(gnome):
         reports = wait_for("the windows reported",
                            lambda: r if len(r := stand_in.windows()) >= 3 else None)
         assert sorted(r[2:] for r in reports[:2]) == [["Notizen", "second", False],
-                                                       ["Rechner", "first", False]], reports
+                                                      ["Rechner", "first", False]], reports
         second = next(r[1] for r in reports if r[2] == "Notizen")
         assert reports[2] == ["WindowActivated", second], "the focused one last"
     finally:

@@ -198,7 +198,7 @@ def exec_program(entry):
 # Autostart mode as stored, and where the program writes its entry.
 @pytest.mark.parametrize("mode, where", [(1, "config/autostart"), (2, "xdg/autostart")])
 def test_installed_program_writes_autostart_entries_naming_it(installed_files, display, tmp_path,
-                                                             mode, where):
+                                                              mode, where):
     for folder in ("config", "xdg", "run"):
         (tmp_path / folder).mkdir()
     (tmp_path / "run").chmod(0o700)

@@ -28,7 +28,10 @@ def test_ten_starts_at_once(kw, desktop, tree, program):
     check(wait_for(lambda: waiting.exists() and len(waiting.read_text().splitlines()) == 10, 30),
           "all ten wait for the signal")
     go.touch()
-    ended = lambda: [p for p in starts if p.poll() is not None]
+
+    def ended():
+        return [p for p in starts if p.poll() is not None]
+
     check(wait_for(lambda: len(ended()) >= 9, 120), f"nine of the ten ended ({len(ended())} ended)")
     check(wait_for(desktop.icon_shown, 40), "one runs on and shows its icon")
     running = [p for p in starts if p.poll() is None]

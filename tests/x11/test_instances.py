@@ -134,7 +134,6 @@ def test_lock_without_runtime_dir(kw, tree, run_as, qt_runtime_dirs, desktop):
     kw.exit_through_menu()
 
 
-
 def test_next_start_while_the_last_one_ends_holds_the_hotkey(kw, desktop):
     """A restart (an update, a session's end and start): the next Kippwerk is
     started while the last one ends. The last one gives its hotkey back before

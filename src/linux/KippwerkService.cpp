@@ -7,7 +7,24 @@
 #include <iterator>
 #include <string_view>
 
+#include "KippwerkInterface.h"
+
 namespace kippwerk {
+namespace {
+
+// The bus asks for the object's interfaces: the contract's file without its node.
+constexpr std::string_view InterfaceElement(std::string_view file) {
+    constexpr std::string_view kEnd = "</interface>";
+    const auto from = file.find("<interface");
+    const auto to = file.rfind(kEnd);
+    if (from == std::string_view::npos || to == std::string_view::npos || to < from) return {};
+    return file.substr(from, to + kEnd.size() - from);
+}
+
+constexpr std::string_view kInterfaceElement = InterfaceElement(kKippwerkInterfaceXml);
+static_assert(!kInterfaceElement.empty(), "the bus contract's file holds no interface");
+
+}  // namespace
 
 std::optional<std::string> KippwerkService::Register(bool ownName) {
     auto bus = QDBusConnection::sessionBus();
@@ -36,27 +53,8 @@ void KippwerkService::Unregister() {
 }
 
 QString KippwerkService::introspect(const QString&) const {
-    return QStringLiteral(
-               "<interface name=\"%1\">"
-               "<method name=\"Press\"><arg name=\"name\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"hasWindow\" type=\"b\" direction=\"in\"/>"
-               "<arg name=\"above\" type=\"b\" direction=\"in\"/>"
-               "<arg name=\"answer\" type=\"s\" direction=\"out\"/></method>"
-               "<method name=\"Flipped\"><arg name=\"changed\" type=\"b\" direction=\"in\"/>"
-               "</method>"
-               "<method name=\"WindowAppeared\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"program\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"above\" type=\"b\" direction=\"in\"/>"
-               "<arg name=\"answer\" type=\"s\" direction=\"out\"/></method>"
-               "<method name=\"WindowChanged\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"above\" type=\"b\" direction=\"in\"/></method>"
-               "<method name=\"WindowActivated\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
-               "<arg name=\"answer\" type=\"s\" direction=\"out\"/></method>"
-               "<method name=\"WindowClosed\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
-               "</method></interface>")
-        .arg(QString::fromLatin1(kKippwerkInterface));
+    return QString::fromUtf8(kInterfaceElement.data(),
+                             static_cast<qsizetype>(kInterfaceElement.size()));
 }
 
 bool KippwerkService::handleMessage(const QDBusMessage& message,

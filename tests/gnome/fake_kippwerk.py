@@ -12,29 +12,14 @@ kept apart (Windows, as JSON) and answered with SetWindowAnswer's answer
 
 import json
 import sys
+from pathlib import Path
 
 from gi.repository import Gio, GLib
 
 NAME = "org.kippwerk.Kippwerk"
-XML = """<node>
-  <interface name="org.kippwerk.Kippwerk">
-    <method name="Press">
-      <arg type="s" direction="in"/><arg type="b" direction="in"/><arg type="b" direction="in"/>
-      <arg type="s" direction="out"/>
-    </method>
-    <method name="Flipped"><arg type="b" direction="in"/></method>
-    <method name="WindowAppeared">
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
-      <arg type="b" direction="in"/><arg type="s" direction="out"/>
-    </method>
-    <method name="WindowChanged">
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="b" direction="in"/>
-    </method>
-    <method name="WindowActivated">
-      <arg type="s" direction="in"/><arg type="s" direction="out"/>
-    </method>
-    <method name="WindowClosed"><arg type="s" direction="in"/></method>
-  </interface>
+# Kippwerk's interface as the bus contract's file gives it, and the test's own.
+KIPPWERK_XML = (Path(__file__).resolve().parents[2] / "dbus/org.kippwerk.Kippwerk.xml").read_text()
+TEST_XML = """<node>
   <interface name="org.kippwerk.Test">
     <method name="SetAnswer"><arg type="s" direction="in"/></method>
     <method name="Calls"><arg type="s" direction="out"/></method>
@@ -82,11 +67,12 @@ class StandIn:
 
 def main() -> None:
     stand_in = StandIn(sys.argv[1] if len(sys.argv) > 1 else "above")
-    node = Gio.DBusNodeInfo.new_for_xml(XML)
+    kippwerk = Gio.DBusNodeInfo.new_for_xml(KIPPWERK_XML).interfaces[0]
+    test = Gio.DBusNodeInfo.new_for_xml(TEST_XML).interfaces[0]
     loop = GLib.MainLoop()
 
     def on_bus(connection, name):
-        for path, iface in (("/Kippwerk", node.interfaces[0]), ("/Control", node.interfaces[1])):
+        for path, iface in (("/Kippwerk", kippwerk), ("/Control", test)):
             connection.register_object(path, iface, stand_in.on_call, None, None)
 
     def on_name(connection, name):

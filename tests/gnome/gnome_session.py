@@ -54,7 +54,8 @@ def assemble(body: Path, metadata: Path, generation: str, outdir: Path) -> None:
     """Builds an extension with the product's own generator."""
     subprocess.run(
         ["cmake", f"-DBODY={body}", f"-DMETADATA={metadata}", f"-DGENERATION={generation}",
-         f"-DOUTDIR={outdir}", "-P", REPO / "src/gnome/extension/assemble.cmake"],
+         f"-DOUTDIR={outdir}", f"-DINTERFACE={REPO / 'dbus/org.kippwerk.Extension.xml'}",
+         "-P", REPO / "src/gnome/extension/assemble.cmake"],
         check=True, capture_output=True)
 
 

@@ -13,25 +13,9 @@ const KIPPWERK_NAME = 'org.kippwerk.Kippwerk';
 const KIPPWERK_PATH = '/Kippwerk';
 const KIPPWERK_INTERFACE = 'org.kippwerk.Kippwerk';
 const EXTENSION_PATH = '/org/kippwerk/Extension';
-const EXTENSION_INTERFACE = `<node>
-  <interface name="org.kippwerk.Extension">
-    <method name="Grab">
-      <arg type="s" name="name" direction="in"/>
-      <arg type="s" name="accelerator" direction="in"/>
-      <arg type="b" name="grabbed" direction="out"/>
-    </method>
-    <method name="Ungrab">
-      <arg type="s" name="name" direction="in"/>
-      <arg type="b" name="released" direction="out"/>
-    </method>
-    <method name="FlipNow"/>
-    <method name="SetAbove">
-      <arg type="s" name="id" direction="in"/>
-      <arg type="b" name="above" direction="in"/>
-      <arg type="b" name="done" direction="out"/>
-    </method>
-  </interface>
-</node>`;
+// The extension's object on the bus, as dbus/org.kippwerk.Extension.xml
+// describes it; put in when the extension is built.
+const EXTENSION_INTERFACE = `@EXTENSION_INTERFACE@`;
 
 // Kippwerk answers at once; a flip that came later than this would surprise
 // the person who pressed.

@@ -4,11 +4,39 @@
 // tells Kippwerk of the windows while Kippwerk is on the bus.
 //     KIPPWERK_EXTENSION_CLASSIC=.../classic/kippwerk@kippwerk.org/extension.js \
 //     KIPPWERK_EXTENSION_MODULES=.../modules/kippwerk@kippwerk.org/extension.js \
+//     KIPPWERK_BUS_CONTRACT=dbus \
 //     gjs -m tests/unit/gjs/kippwerk_extension.test.js
+// Every call it makes to Kippwerk, and the interface it exports, are checked
+// against the bus contract's files.
 
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import System from 'system';
+
+// --- the bus contract ------------------------------------------------------------
+
+function contractInterface(file, name) {
+    const [, bytes] = GLib.file_get_contents(`${GLib.getenv('KIPPWERK_BUS_CONTRACT')}/${file}`);
+    return Gio.DBusNodeInfo.new_for_xml(new TextDecoder().decode(bytes)).lookup_interface(name);
+}
+
+const KIPPWERK = contractInterface('org.kippwerk.Kippwerk.xml', 'org.kippwerk.Kippwerk');
+const EXTENSION = contractInterface('org.kippwerk.Extension.xml', 'org.kippwerk.Extension');
+const signature = args => `(${args.map(a => a.signature).join('')})`;
+const methods = iface => iface.methods.map(m => [m.name, signature(m.in_args), signature(m.out_args)]);
+
+// What a call to Kippwerk breaks of the contract; nothing when it keeps it.
+function contractBreak(iface, method, parameters, replyType) {
+    const m = KIPPWERK.lookup_method(method);
+    const given = parameters?.get_type_string() ?? '()';
+    if (iface !== KIPPWERK.name || !m)
+        return `${iface}.${method} is not in the contract`;
+    if (given !== signature(m.in_args))
+        return `${method} called with ${given}, the contract says ${signature(m.in_args)}`;
+    if (replyType && replyType.dup_string() !== signature(m.out_args))
+        return `${method} expects ${replyType.dup_string()}, the contract says ${signature(m.out_args)}`;
+    return null;
+}
 
 // --- stand-ins of the shell ---------------------------------------------------
 
@@ -87,6 +115,7 @@ class Shell {
         this.focus = null;
         this.exported = null;
         this.unexported = 0;
+        this.contractBreaks = [];
         this.watches = new Map();
         this.calls = []; // [method, ...args] to Kippwerk
         this.pending = [];
@@ -168,6 +197,9 @@ class Shell {
         const session = {
             call(name, path, iface, method, parameters, replyType, flags, timeout, cancellable,
                 callback) {
+                const broken = contractBreak(iface, method, parameters, replyType);
+                if (broken)
+                    shell.contractBreaks.push(broken);
                 shell.calls.push({name, path, iface, method, args: parameters.deepUnpack(),
                     replyType: replyType?.dup_string() ?? null, flags, timeout});
                 shell.pending.push({method, callback});
@@ -339,9 +371,9 @@ test('enable exports the interface on the shell\'s bus and watches Kippwerk', ma
     const iface = Gio.DBusNodeInfo.new_for_xml(shell.exported.xml)
         .lookup_interface('org.kippwerk.Extension');
     assert(iface, 'no interface org.kippwerk.Extension');
-    const signature = args => args.map(a => a.signature).join('');
-    assertEqual(iface.methods.map(m => [m.name, signature(m.in_args), signature(m.out_args)]),
-        [['Grab', 'ss', 'b'], ['Ungrab', 's', 'b'], ['FlipNow', '', ''], ['SetAbove', 'sb', 'b']]);
+    assertEqual(methods(iface), methods(EXTENSION), 'the interface is not the contract\'s');
+    assertEqual(methods(iface).map(([name]) => typeof shell.exported.impl[name]),
+        methods(iface).map(() => 'function'), 'a method without its handler');
     assertEqual([...shell.watches.values()].map(w => [w.busType, w.name]),
         [[Gio.BusType.SESSION, 'org.kippwerk.Kippwerk']]);
     assertEqual([...shell.handlers.values()].map(h => h.signal), ['accelerator-activated']);
@@ -742,6 +774,7 @@ for (const [generation, make] of generations) {
         shell.reset();
         try {
             body(make);
+            assertEqual(shell.contractBreaks, [], 'calls outside the bus contract');
             print(`ok - ${generation}: ${name}`);
         } catch (e) {
             failed++;

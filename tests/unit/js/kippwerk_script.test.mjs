@@ -1,16 +1,59 @@
 // Kippwerk's KWin script (src/kwin/kippwerk.js) run against stand-ins of
 // KWin's scripting API: what it registers, what it asks Kippwerk, and that it
-// flips only on Kippwerk's answer.
+// flips only on Kippwerk's answer. Every call it makes is checked against
+// the bus contract's file.
 //     node --test tests/unit/js/kippwerk_script.test.mjs [path/to/kippwerk.js]
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { test } from "node:test";
+import { afterEach, test } from "node:test";
 import vm from "node:vm";
 
 const scriptPath =
     process.env.KIPPWERK_SCRIPT ?? new URL("../../../src/kwin/kippwerk.js", import.meta.url);
 const body = readFileSync(scriptPath, "utf8");
+
+// The interface Kippwerk offers the script, from the bus contract's file:
+// its name, and each method's in and out signatures.
+function contract() {
+    const file = process.env.KIPPWERK_BUS_CONTRACT
+        ? `${process.env.KIPPWERK_BUS_CONTRACT}/org.kippwerk.Kippwerk.xml`
+        : new URL("../../../dbus/org.kippwerk.Kippwerk.xml", import.meta.url);
+    const xml = readFileSync(file, "utf8").replace(/<!--[\s\S]*?-->/g, "");
+    const methods = new Map();
+    for (const [, name, inner = ""] of
+        xml.matchAll(/<method name="([^"]+)"\s*(?:\/>|>([\s\S]*?)<\/method>)/g)) {
+        const args = [...inner.matchAll(/<arg\b([^>]*)\/>/g)].map(([, attrs]) => ({
+            type: /type="([^"]+)"/.exec(attrs)[1],
+            out: /direction="out"/.test(attrs),
+        }));
+        const signature = (out) => args.filter((a) => a.out === out).map((a) => a.type).join("");
+        methods.set(name, { in: signature(false), out: signature(true) });
+    }
+    return { name: /<interface name="([^"]+)"/.exec(xml)[1], methods };
+}
+
+const KIPPWERK = contract();
+// What KWin makes of a script's values on the bus.
+const busType = (value) =>
+    ({ string: "s", boolean: "b" })[typeof value] ?? `(${typeof value})`;
+
+// What calls of the last test broke of the contract.
+let contractBreaks = [];
+afterEach(() => {
+    const broken = contractBreaks;
+    contractBreaks = [];
+    assert.deepEqual(broken, [], "calls outside the bus contract");
+});
+
+function checkCall([, , iface, method, ...args], reply) {
+    const m = KIPPWERK.methods.get(method);
+    const given = args.map(busType).join("");
+    if (iface !== KIPPWERK.name || !m) contractBreaks.push(`${iface}.${method} is not in the contract`);
+    else if (given !== m.in) contractBreaks.push(`${method}(${given}), the contract says (${m.in})`);
+    else if (typeof reply === "function" && m.out !== "s")
+        contractBreaks.push(`${method} waits for an answer the contract does not give`);
+}
 
 // A signal of KWin's scripting API: connect() adds a handler, a call emits.
 function makeSignal() {
@@ -72,6 +115,7 @@ function load({ active = null, shortcuts = [["Kippwerk 49236", "Ctrl+Alt+T"]], a
             const args = all.filter((a) => a !== undefined);
             calls.push(args.filter((a) => typeof a !== "function"));
             const reply = args.at(-1);
+            checkCall(calls.at(-1), reply);
             if (typeof reply !== "function") return;
             const given = args[3] === "Press" ? answer : (answers[args[3]] ?? "");
             if (hold) held.push(() => reply(given));

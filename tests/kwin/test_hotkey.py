@@ -1,7 +1,12 @@
 """The hotkey under KWin: a press flips the active window's keep-above state,
 native or XWayland, with the keys the settings name, and only while "Aktiv"."""
 
-from kwin_session import CTRL_ALT_T, CTRL_ALT_Y, TIMEOUT, wait_for
+import ast
+from xml.etree import ElementTree
+
+from kwin_session import CTRL_ALT_T, CTRL_ALT_Y, REPO, TIMEOUT, wait_for
+
+KIPPWERK_NAME = "org.kippwerk.Kippwerk"
 
 
 def test_hotkey_flips_native_and_xwayland_windows_and_back(session):
@@ -62,3 +67,20 @@ def test_one_shot_switch_flips_and_ends(session):
     assert proc.wait(TIMEOUT) == 0
     assert session.above(caption)
     assert not session.script_loaded("kippwerk-once")
+
+
+def test_kippwerks_object_on_the_bus_is_the_contracts(session):
+    """What Kippwerk's object tells the bus of itself is the bus contract's file."""
+    session.start_ready()
+    reply = session.gdbus(KIPPWERK_NAME, "/Kippwerk", "org.freedesktop.DBus.Introspectable.Introspect")
+    assert reply, getattr(session, "last_error", "no answer")
+    told = ElementTree.fromstring(ast.literal_eval(reply)[0])
+    contract = ElementTree.parse(REPO / "dbus" / f"{KIPPWERK_NAME}.xml").getroot()
+
+    def methods(node):
+        interface = node.find(f"interface[@name='{KIPPWERK_NAME}']")
+        assert interface is not None, f"no interface {KIPPWERK_NAME}"
+        return [(m.get("name"), [(a.get("name"), a.get("type"), a.get("direction", "in"))
+                                 for a in m.findall("arg")]) for m in interface.findall("method")]
+
+    assert methods(told) == methods(contract)
